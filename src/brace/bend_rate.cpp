@@ -1,0 +1,58 @@
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "brace/brace.h"
+
+namespace vodiv {
+
+namespace {
+
+constexpr int kUnitsPerSemitone = 50;
+
+// 124800 divided by the note's frequency, rounded half down. The pitch is
+// taken wide, so pitches far from the first note give long periods instead
+// of wrapping.
+int64_t tone_period(int pitch) {
+  const int n = pitch + 3;
+  const int octave = n / 12;
+  const int semitone = n - 12 * octave;
+  const double frequency =
+      27.5 * std::pow(2.0, static_cast<double>(octave)) * std::pow(2.0, semitone / 12.0);
+  const double r = 124800.0 / frequency;
+  const double whole = std::floor(r);
+  return static_cast<int64_t>(whole) + (r - whole > 0.5 ? 1 : 0);
+}
+
+}  // namespace
+
+int calc_bend_rate(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,
+                   uint8_t delay, uint8_t speed) {
+  if (count <= delay) {
+    return -1;
+  }
+  const int span = count - delay;
+  if (span < speed) {
+    return -1;
+  }
+  const int steps = span / speed;
+  if (bend_mode == BEND_SEMITONE) {
+    const int distance =
+        start_pitch > end_pitch ? start_pitch - end_pitch : end_pitch - start_pitch;
+    return distance * kUnitsPerSemitone / steps + 1;
+  }
+  int lo = start_pitch;
+  int hi = end_pitch;
+  if (start_pitch < 0) {
+    lo += 12;
+    hi += 12;
+  }
+  if (lo > hi) {
+    std::swap(lo, hi);
+  }
+  const int64_t delta = tone_period(lo) - tone_period(hi);
+  const int64_t rate = delta / steps + 1;
+  return rate > INT32_MAX ? INT32_MAX : static_cast<int>(rate);
+}
+
+}  // namespace vodiv

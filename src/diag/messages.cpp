@@ -1,0 +1,182 @@
+#include "diag/messages.h"
+
+#include <cstdio>
+
+namespace vodiv {
+
+namespace {
+
+// Shift_JIS bytes; the comment above each gives the text as it reads.
+
+// カウント数が整数値ではありません
+constexpr std::string_view kCountNotWhole =
+    "\x83\x4A\x83\x45\x83\x93\x83\x67\x90\x94\x82\xAA\x90\xAE\x90\x94\x92\x6C\x82\xC5\x82\xCD\x82"
+    "\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// ファイル名が指定されていません
+constexpr std::string_view kNoFileName =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x82\xAA\x8E\x77\x92\xE8\x82\xB3\x82\xEA\x82\xC4\x82"
+    "\xA2\x82\xDC\x82\xB9\x82\xF1";
+// 入力ファイルが開きません (File not found?)
+constexpr std::string_view kSourceNotOpened =
+    "\x93\xFC\x97\xCD\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8A\x4A\x82\xAB\x82\xDC\x82\xB9\x82"
+    "\xF1 (File not found?)";
+// 出力ファイルが開きません (Read Only?)
+constexpr std::string_view kOutputNotOpened =
+    "\x8F\x6F\x97\xCD\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8A\x4A\x82\xAB\x82\xDC\x82\xB9\x82"
+    "\xF1 (Read Only?)";
+// 出力ファイルに書き込めませんでした (Disk Full?)
+constexpr std::string_view kOutputNotWritten =
+    "\x8F\x6F\x97\xCD\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82"
+    "\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD (Disk Full?)";
+// 入力,出力が同一ファイル名です
+constexpr std::string_view kSameFile =
+    "\x93\xFC\x97\xCD,\x8F\x6F\x97\xCD\x82\xAA\x93\xAF\x88\xEA\x83\x74\x83\x40\x83\x43\x83\x8B\x96"
+    "\xBC\x82\xC5\x82\xB7";
+// メモリを確保できませんでした
+constexpr std::string_view kNoMemory =
+    "\x83\x81\x83\x82\x83\x8A\x82\xF0\x8A\x6D\x95\xDB\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82"
+    "\xC5\x82\xB5\x82\xBD";
+// {} 中に規定外の音符があります
+constexpr std::string_view kBadNote =
+    "{} "
+    "\x92\x86\x82\xC9\x8B\x4B\x92\xE8\x8A\x4F\x82\xCC\x89\xB9\x95\x84\x82\xAA\x82\xA0\x82\xE8\x82"
+    "\xDC\x82\xB7";
+// {} 中の要素が足りません
+constexpr std::string_view kTooFewNotes =
+    "{} \x92\x86\x82\xCC\x97\x76\x91\x66\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// # の後にカウントが指定されていません
+constexpr std::string_view kNoCountAfterSharp =
+    "# \x82\xCC\x8C\xE3\x82\xC9\x83\x4A\x83\x45\x83\x93\x83\x67\x82\xAA\x8E\x77\x92\xE8\x82\xB3\x82"
+    "\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1";
+// 数値が 255 を越えています
+constexpr std::string_view kOver255 =
+    "\x90\x94\x92\x6C\x82\xAA 255 \x82\xF0\x89\x7A\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+// カウント数が 1 を下回ります (C%d)
+constexpr const char* kCountBelow1Format =
+    "\x83\x4A\x83\x45\x83\x93\x83\x67\x90\x94\x82\xAA 1 "
+    "\x82\xF0\x89\xBA\x89\xF1\x82\xE8\x82\xDC\x82"
+    "\xB7 (C%d)";
+// 数値が 1 を下回っています
+constexpr std::string_view kBelow1 =
+    "\x90\x94\x92\x6C\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+// Delay Count が長すぎて Pitch Bend が掛かりません
+constexpr std::string_view kDelayTooLong =
+    "Delay Count \x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xC4 Pitch Bend "
+    "\x82\xAA\x8A\x7C\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// Speed が遅すぎて Pitch Bend が掛かりません
+constexpr std::string_view kSpeedTooSlow =
+    "Speed \x82\xAA\x92\x78\x82\xB7\x82\xAC\x82\xC4 Pitch Bend "
+    "\x82\xAA\x8A\x7C\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// Pitch Bend の Rate が大きくなり過ぎます
+constexpr std::string_view kRateTooLarge =
+    "Pitch Bend \x82\xCC Rate "
+    "\x82\xAA\x91\xE5\x82\xAB\x82\xAD\x82\xC8\x82\xE8\x89\xDF\x82\xAC\x82\xDC\x82\xB7";
+// いくつかの音符のカウント数が 1 を下回ります
+constexpr std::string_view kShareBelow1 =
+    "\x82\xA2\x82\xAD\x82\xC2\x82\xA9\x82\xCC\x89\xB9\x95\x84\x82\xCC\x83\x4A\x83\x45\x83\x93\x83"
+    "\x67\x90\x94\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xE8\x82\xDC\x82\xB7";
+// 16進表記の値が異常です
+constexpr std::string_view kBadHex =
+    "16\x90\x69\x95\x5C\x8B\x4C\x82\xCC\x92\x6C\x82\xAA\x88\xD9\x8F\xED\x82\xC5\x82\xB7";
+
+constexpr std::string_view kBanner =
+    "Pitch Bend & Countinuous Notes PreProcessor for ZRK  Ver. 0.04\n"
+    "                                  Copyright (C) the VODIV authors\n";
+
+constexpr std::string_view kUsage =
+    "  usage : VODIV filename (filename(.upi)) ([-|/]Option)\n"
+    "    Option :\n"
+    // D : 作成した .m?i ファイルを削除する
+    "         D : \x8D\xEC\x90\xAC\x82\xB5\x82\xBD .m?i "
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x8D\xED\x8F\x9C\x82\xB7\x82\xE9\n"
+    // S : ZRK を呼ばない (.m?i の作成のみ)
+    "         S : ZRK \x82\xF0\x8C\xC4\x82\xCE\x82\xC8\x82\xA2 (.m?i "
+    "\x82\xCC\x8D\xEC\x90\xAC\x82\xCC\x82\xDD)\n"
+    // ? : このヘルプ表示
+    "         ? : \x82\xB1\x82\xCC\x83\x77\x83\x8B\x83\x76\x95\x5C\x8E\xA6\n"
+    "\n"
+    // 注意   : S Option は、大文字のみです
+    "    \x92\x8D\x88\xD3   : S Option "
+    "\x82\xCD\x81\x41\x91\xE5\x95\xB6\x8E\x9A\x82\xCC\x82\xDD\x82\xC5\x82\xB7\n"
+    // : これ以外のオプションを指定すると ZRK に渡されます
+    "           : "
+    "\x82\xB1\x82\xEA\x88\xC8\x8A\x4F\x82\xCC\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xF0\x8E"
+    "\x77\x92\xE8\x82\xB7\x82\xE9\x82\xC6 ZRK \x82\xC9\x93\x6E\x82\xB3\x82\xEA\x82\xDC\x82\xB7\n"
+    // : D Option と S Option は併用できません
+    "           : D Option \x82\xC6 S Option "
+    "\x82\xCD\x95\xB9\x97\x70\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n"
+    // : 後から指定されたものが有効です
+    "           : "
+    "\x8C\xE3\x82\xA9\x82\xE7\x8E\x77\x92\xE8\x82\xB3\x82\xEA\x82\xBD\x82\xE0\x82\xCC\x82\xAA\x97"
+    "\x4C\x8C\xF8\x82\xC5\x82\xB7\n";
+
+}  // namespace
+
+std::string_view message_text(ResultCode code) {
+  switch (code) {
+    case ResultCode::WARNING:
+      return kCountNotWhole;
+    case ResultCode::NO_FILE_NAME:
+      return kNoFileName;
+    case ResultCode::SOURCE_NOT_OPENED:
+      return kSourceNotOpened;
+    case ResultCode::OUTPUT_NOT_OPENED:
+      return kOutputNotOpened;
+    case ResultCode::OUTPUT_NOT_WRITTEN:
+      return kOutputNotWritten;
+    case ResultCode::SAME_FILE:
+      return kSameFile;
+    case ResultCode::NO_MEMORY:
+      return kNoMemory;
+    case ResultCode::BAD_NOTE_IN_BRACE:
+      return kBadNote;
+    case ResultCode::TOO_FEW_NOTES:
+      return kTooFewNotes;
+    case ResultCode::NO_COUNT_AFTER_SHARP:
+      return kNoCountAfterSharp;
+    case ResultCode::NUMBER_OVER_255:
+    case ResultCode::FIELD_OVER_255:
+      return kOver255;
+    case ResultCode::COUNT_BELOW_1:
+      return kCountBelow1Format;
+    case ResultCode::FIELD_BELOW_1:
+      return kBelow1;
+    case ResultCode::DELAY_TOO_LONG:
+      return kDelayTooLong;
+    case ResultCode::SPEED_TOO_SLOW:
+      return kSpeedTooSlow;
+    case ResultCode::RATE_TOO_LARGE:
+      return kRateTooLarge;
+    case ResultCode::SHARE_BELOW_1:
+      return kShareBelow1;
+    case ResultCode::BAD_HEX:
+      return kBadHex;
+    case ResultCode::OK:
+      break;
+  }
+  return {};
+}
+
+std::string error_text(ResultCode code, int whole_note_count) {
+  if (code != ResultCode::COUNT_BELOW_1) {
+    return std::string(message_text(code));
+  }
+  char text[128];
+  int length = std::snprintf(text, sizeof text, kCountBelow1Format, whole_note_count);
+  return std::string(text, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+std::string_view banner_text() {
+  return kBanner;
+}
+std::string_view usage_text() {
+  return kUsage;
+}
+std::string_view right_arrow() {
+  return "\x81\xA8";
+}
+std::string_view left_arrow() {
+  return "\x81\xA9";
+}
+
+}  // namespace vodiv

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "diag/result_code.h"
+
+namespace vodiv {
+
+// The tool's own texts, as Shift_JIS bytes.
+std::string_view message_text(ResultCode code);
+std::string_view banner_text();
+std::string_view usage_text();
+std::string_view right_arrow();
+std::string_view left_arrow();
+
+// The message line of an error header; code 204 names the whole-note count.
+std::string error_text(ResultCode code, int whole_note_count);
+
+}  // namespace vodiv

@@ -1,0 +1,148 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "host/system.h"
+
+extern char** environ;
+
+namespace vodiv {
+
+namespace {
+
+constexpr std::string_view kCompilerName = "zrk";
+
+bool is_executable_file(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Looks the compiler up in PATH alone: an empty entry does not stand for the
+// current directory, so a zrk lying in the song's folder is never run by chance.
+std::string find_compiler() {
+  const char* path = std::getenv("PATH");
+  std::string search;
+  if (path != nullptr) {
+    search = path;
+  } else {
+    size_t size = confstr(_CS_PATH, nullptr, 0);
+    if (size > 0) {
+      search.resize(size);
+      confstr(_CS_PATH, search.data(), size);
+      search.resize(size - 1);
+    }
+  }
+  size_t start = 0;
+  while (start <= search.size()) {
+    size_t colon = search.find(':', start);
+    if (colon == std::string::npos) {
+      colon = search.size();
+    }
+    std::string_view dir(search.data() + start, colon - start);
+    if (!dir.empty()) {
+      std::string candidate(dir);
+      if (candidate.back() != '/') {
+        candidate.push_back('/');
+      }
+      candidate.append(kCompilerName);
+      if (is_executable_file(candidate)) {
+        return candidate;
+      }
+    }
+    start = colon + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool slash_starts_paths() {
+  return true;
+}
+
+Charset console_charset() {
+  return Charset::SHIFT_JIS;
+}
+
+std::FILE* open_source_file(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    return nullptr;
+  }
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+std::FILE* create_output_file(const std::string& path) {
+  return std::fopen(path.c_str(), "wb");
+}
+
+bool is_same_existing_file(const std::string& first, const std::string& second) {
+  struct stat a;
+  struct stat b;
+  return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+void remove_file(const std::string& path) {
+  std::remove(path.c_str());
+}
+
+bool close_file(std::FILE* file) {
+  return std::fclose(file) == 0;
+}
+
+void flush_console() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+int run_compiler(const std::string& output_name, const std::string& second_name,
+                 const std::vector<std::string>& compiler_options) {
+  std::string program = find_compiler();
+  if (program.empty()) {
+    return -1;
+  }
+  std::string name(kCompilerName);
+  std::vector<char*> argv;
+  argv.push_back(name.data());
+  argv.push_back(const_cast<char*>(output_name.c_str()));
+  if (!second_name.empty()) {
+    argv.push_back(const_cast<char*>(second_name.c_str()));
+  }
+  for (const std::string& option : compiler_options) {
+    argv.push_back(const_cast<char*>(option.c_str()));
+  }
+  argv.push_back(nullptr);
+
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    return -1;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      return -1;
+    }
+  }
+  if (WIFEXITED(status)) {
+    return WEXITSTATUS(status);
+  }
+  if (WIFSIGNALED(status)) {
+    return 128 + WTERMSIG(status);
+  }
+  return -1;
+}
+
+}  // namespace vodiv
