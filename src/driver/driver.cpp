@@ -52,6 +52,8 @@ ResultCode convert_source(const std::string& source_name, const std::string& out
 int run_driver(const std::vector<std::string_view>& arguments, const Console& out,
                const Console& err) {
   print_banner(out);
+  // Diagnostics go unbuffered to the error stream; the banner must come first.
+  flush_console();
   if (arguments.empty()) {
     print_usage(out);
     return 0;
