@@ -1,0 +1,800 @@
+// Runs the real vodiv binary in a fresh directory, with the fake zrk first on
+// PATH, and compares standard output, standard error, the exit code and every
+// file left behind, byte for byte.
+//
+// VODIV_E2E_BINARY overrides the binary under test, VODIV_E2E_FAKE_DIR the
+// directory of the fake compiler, and VODIV_E2E_RUNNER (say "wine") is put in
+// front of the command; checks that only hold on POSIX are skipped then.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// Relative path -> content. A directory is listed as "name/" with no content,
+// a symbolic link as "-> target".
+using Files = std::map<std::string, std::string>;
+
+// The tool's own texts, as Shift_JIS bytes
+
+const std::string kBanner = "Pitch Bend & Countinuous Notes PreProcessor for ZRK  Ver. 0.04\n" +
+                            std::string(34, ' ') +
+                            "Copyright (C) the VODIV authors\n"
+                            "\n";
+
+const std::string kUsage =
+    "  usage : VODIV filename (filename(.upi)) ([-|/]Option)\n"
+    "    Option :\n"
+    //          D : 作成した .m?i ファイルを削除する
+    "         D : \x8D\xEC\x90\xAC\x82\xB5\x82\xBD .m?i \x83t\x83@\x83"
+    "C\x83\x8B\x82\xF0\x8D\xED\x8F\x9C\x82\xB7\x82\xE9\n"
+    //          S : ZRK を呼ばない (.m?i の作成のみ)
+    "         S : ZRK \x82\xF0\x8C\xC4\x82\xCE\x82\xC8\x82\xA2 (.m?i "
+    "\x82\xCC\x8D\xEC\x90\xAC\x82\xCC\x82\xDD)\n"
+    //          ? : このヘルプ表示
+    "         ? : \x82\xB1\x82\xCC\x83w\x83\x8B\x83v\x95\\\x8E\xA6\n"
+    "\n"
+    //     注意   : S Option は、大文字のみです
+    "    \x92\x8D\x88\xD3   : S Option \x82\xCD\x81"
+    "A\x91\xE5\x95\xB6\x8E\x9A\x82\xCC\x82\xDD\x82\xC5\x82\xB7\n"
+    //            : これ以外のオプションを指定すると ZRK に渡されます
+    "           : \x82\xB1\x82\xEA\x88\xC8\x8AO\x82\xCC\x83I\x83v\x83V\x83\x87\x83\x93\x82\xF0"
+    "\x8Ew\x92\xE8\x82\xB7\x82\xE9\x82\xC6 ZRK \x82\xC9\x93n\x82\xB3\x82\xEA\x82\xDC\x82\xB7\n"
+    //            : D Option と S Option は併用できません
+    "           : D Option \x82\xC6 S Option \x82\xCD\x95\xB9\x97p\x82\xC5\x82\xAB\x82\xDC\x82\xB9"
+    "\x82\xF1\n"
+    //            : 後から指定されたものが有効です
+    "           : \x8C\xE3\x82\xA9\x82\xE7\x8Ew\x92\xE8\x82\xB3\x82\xEA\x82\xBD\x82\xE0\x82\xCC\x82"
+    "\xAA\x97L\x8C\xF8\x82\xC5\x82\xB7\n"
+    "\n";
+
+// カウント数が整数値ではありません
+const std::string kWarningText =
+    "\x83J\x83"
+    "E\x83\x93\x83g\x90\x94\x82\xAA\x90\xAE\x90\x94\x92l\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC"
+    "\x82"
+    "\xB9\x82\xF1";
+// ファイル名が指定されていません
+const std::string k102 =
+    "\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC\x82\xAA\x8Ew\x92\xE8\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82"
+    "\xF1";
+// 入力ファイルが開きません (File not found?)
+const std::string k103 =
+    "\x93\xFC\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x8AJ\x82\xAB\x82\xDC\x82\xB9\x82\xF1 (File not found?)";
+// 出力ファイルに書き込めませんでした (Disk Full?)
+const std::string k105 =
+    "\x8Fo\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82"
+    "\xBD"
+    " (Disk Full?)";
+// 入力,出力が同一ファイル名です
+const std::string k106 =
+    "\x93\xFC\x97\xCD,\x8Fo\x97\xCD\x82\xAA\x93\xAF\x88\xEA\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC\x82\xC5\x82\xB7";
+// {} 中に規定外の音符があります
+const std::string k200 =
+    "{} "
+    "\x92\x86\x82\xC9\x8BK\x92\xE8\x8AO\x82\xCC\x89\xB9\x95\x84\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82"
+    "\xB7";
+// 数値が 255 を越えています
+const std::string k203 =
+    "\x90\x94\x92l\x82\xAA 255 \x82\xF0\x89z\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+// Delay Count が長すぎて Pitch Bend が掛かりません
+const std::string k207 =
+    "Delay Count \x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xC4 Pitch Bend "
+    "\x82\xAA\x8A|\x82\xA9\x82\xE8\x82"
+    "\xDC\x82\xB9\x82\xF1";
+// Pitch Bend の Rate が大きくなり過ぎます
+const std::string k209 =
+    "Pitch Bend \x82\xCC Rate "
+    "\x82\xAA\x91\xE5\x82\xAB\x82\xAD\x82\xC8\x82\xE8\x89\xDF\x82\xAC\x82\xDC"
+    "\x82\xB7";
+// いくつかの音符のカウント数が 1 を下回ります
+const std::string k210 =
+    "\x82\xA2\x82\xAD\x82\xC2\x82\xA9\x82\xCC\x89\xB9\x95\x84\x82\xCC\x83J\x83"
+    "E\x83\x93\x83g\x90\x94\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xE8\x82\xDC\x82\xB7";
+const std::string kRight = "\x81\xA8";  // →
+const std::string kLeft = "\x81\xA9";   // ←
+
+// The warning line for an eight-character base name such as song.upi.
+std::string warning_line(const std::string& base_name_of_eight, int line) {
+  char number[16];
+  std::snprintf(number, sizeof number, "(%05d)", line);
+  return base_name_of_eight + "    " + number + "  Warning : " + kWarningText + "\n";
+}
+
+// Running the tool
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int code = -1;  // exit status; 1000 + signal number if vodiv itself was killed
+  Files files;
+};
+
+struct RunSetup {
+  std::vector<std::pair<std::string, std::string>> env = {};  // e.g. FAKE_ZRK_STATUS
+  std::optional<std::string> path = std::nullopt;             // replaces the whole PATH
+  bool one_pipe = false;  // stdout and stderr share one pipe, read into out
+};
+
+std::string environment_or(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return (value != nullptr && *value != '\0') ? std::string(value) : fallback;
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+  std::istringstream in(text);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+bool under_runner() {
+  return !environment_or("VODIV_E2E_RUNNER", "").empty();
+}
+
+std::string fake_dir() {
+  return environment_or("VODIV_E2E_FAKE_DIR", FAKE_ZRK_DIR);
+}
+
+// The launcher's own name is looked up here, in the test's PATH.
+std::string resolve_program(const std::string& name) {
+  if (name.find('/') != std::string::npos) {
+    return name;
+  }
+  const std::string path = environment_or("PATH", "/usr/bin:/bin");
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t colon = path.find(':', start);
+    if (colon == std::string::npos) {
+      colon = path.size();
+    }
+    const std::string candidate = path.substr(start, colon - start) + "/" + name;
+    if (colon > start && access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    start = colon + 1;
+  }
+  return name;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+Files list_files(const fs::path& dir) {
+  Files files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().lexically_relative(dir).generic_string();
+    if (entry.is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      files[name + "/"] = "";
+    } else {
+      files[name] = read_file(entry.path());
+    }
+  }
+  return files;
+}
+
+void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open_count = err_fd >= 0 ? 2 : 1;
+  if (err_fd < 0) {
+    fds[1].fd = -1;
+  }
+  char buffer[4096];
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) {
+        continue;
+      }
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+}
+
+class Vodiv : public ::testing::Test {
+ protected:
+  // Hides testing::Test::Run, so each case reads "Run r = run_vodiv(...)".
+  using Run = Outcome;
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vodiv-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    work_ = root_ / "work";
+    fs::create_directory(work_);
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  const fs::path& work() const { return work_; }
+
+  void make_dir(const std::string& name) { fs::create_directories(work_ / name); }
+  void make_link(const std::string& name, const std::string& target) {
+    fs::create_symlink(target, work_ / name);
+  }
+
+  // What the fake compiler recorded: its arguments, one per line, "--" after each run.
+  std::string zrk_log() const { return read_file(root_ / "zrk.log"); }
+  // The intermediate file as the fake compiler saw it.
+  std::string zrk_copy() const { return read_file(root_ / "zrk.copy"); }
+
+  Run run_vodiv(const std::vector<std::string>& args, const Files& files = {},
+                const RunSetup& setup = {}) {
+    for (const auto& [name, content] : files) {
+      const fs::path path = work_ / name;
+      fs::create_directories(path.parent_path());
+      write_file(path, content);
+    }
+
+    std::vector<std::string> command = split_words(environment_or("VODIV_E2E_RUNNER", ""));
+    command.push_back(environment_or("VODIV_E2E_BINARY", VODIV_BINARY));
+    command.insert(command.end(), args.begin(), args.end());
+    command[0] = resolve_program(command[0]);
+
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      std::string_view text(*entry);
+      if (text.starts_with("PATH=") || text.starts_with("LC_") || text.starts_with("LANG=") ||
+          text.starts_with("LANGUAGE=") || text.starts_with("FAKE_ZRK_")) {
+        continue;
+      }
+      env.emplace_back(text);
+    }
+    env.push_back("LC_ALL=C");
+    env.push_back("PATH=" + setup.path.value_or(fake_dir() + ":" + environment_or("PATH", "")));
+    // Relative to the working directory, which the compiler shares.
+    env.push_back("FAKE_ZRK_LOG=../zrk.log");
+    env.push_back("FAKE_ZRK_COPY=../zrk.copy");
+    for (const auto& [name, value] : setup.env) {
+      env.push_back(name + "=" + value);
+    }
+
+    std::vector<char*> argv;
+    for (std::string& word : command) {
+      argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : env) {
+      envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    const std::string dir = work_.string();
+
+    Run run;
+    int out_pipe[2];
+    int err_pipe[2] = {-1, -1};
+    if (pipe(out_pipe) != 0 || (!setup.one_pipe && pipe(err_pipe) != 0)) {
+      ADD_FAILURE() << "pipe failed";
+      return run;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      const int null_in = open("/dev/null", O_RDONLY);
+      if (chdir(dir.c_str()) != 0 || null_in < 0) {
+        _exit(126);
+      }
+      dup2(null_in, 0);
+      dup2(out_pipe[1], 1);
+      dup2(setup.one_pipe ? out_pipe[1] : err_pipe[1], 2);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    close(out_pipe[1]);
+    if (!setup.one_pipe) {
+      close(err_pipe[1]);
+    }
+    if (child < 0) {
+      ADD_FAILURE() << "fork failed";
+      return run;
+    }
+    drain(out_pipe[0], err_pipe[0], run.out, run.err);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    run.files = list_files(work_);
+    return run;
+  }
+
+ private:
+  fs::path root_;
+  fs::path work_;
+};
+
+#define SKIP_UNLESS_NATIVE_POSIX()                                   \
+  do {                                                               \
+    if (under_runner()) {                                            \
+      GTEST_SKIP() << "holds for the POSIX build run directly only"; \
+    }                                                                \
+  } while (false)
+
+template <typename Row>
+std::string row_name(const ::testing::TestParamInfo<Row>& info) {
+  return info.param.name;
+}
+
+// Failure messages name the row instead of dumping its bytes.
+template <typename Row>
+requires requires(const Row& row) {
+  row.name;
+}
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << row.name;
+}
+
+const std::string kPlainSource = "'A c\n";
+const std::string kPlainIntermediate = "'A c\r\n";
+
+// Command line
+
+struct UsageRow {
+  const char* name;
+  std::vector<std::string> args;
+  Files files;
+};
+
+class UsageRuns : public Vodiv, public ::testing::WithParamInterface<UsageRow> {};
+
+TEST_P(UsageRuns, PrintBannerAndUsageAndTouchNothing) {
+  const UsageRow& row = GetParam();
+  Run r = run_vodiv(row.args, row.files);
+  EXPECT_EQ(r.out, kBanner + kUsage);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.files, row.files);
+  EXPECT_EQ(zrk_log(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vodiv, UsageRuns,
+    ::testing::Values(
+        UsageRow{"NoArguments", {}, {}},
+        UsageRow{"QuestionEndsTheWalk", {"song.xpi", "-?", "-x"}, {{"song.xpi", kPlainSource}}},
+        UsageRow{"SlashQuestion", {"/?", "song.xpi"}, {{"song.xpi", kPlainSource}}}),
+    row_name<UsageRow>);
+
+TEST_F(Vodiv, OnlyOptionsIsNoFileName) {
+  Run r = run_vodiv({"-x"});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, k102);
+  EXPECT_EQ(r.code, 102);
+  EXPECT_EQ(r.files, Files{});
+}
+
+struct OptionRow {
+  const char* name;
+  std::vector<std::string> args;
+  std::string log;
+  bool intermediate_kept;
+};
+
+class OptionWalk : public Vodiv, public ::testing::WithParamInterface<OptionRow> {};
+
+TEST_P(OptionWalk, DecidesCompilerRunDeletionAndCompilerWords) {
+  const OptionRow& row = GetParam();
+  Run r = run_vodiv(row.args, {{"song.xpi", kPlainSource}});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  Files expected{{"song.xpi", kPlainSource}};
+  if (row.intermediate_kept) {
+    expected["SONG.MPI"] = kPlainIntermediate;
+  }
+  EXPECT_EQ(r.files, expected);
+  EXPECT_EQ(zrk_log(), row.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vodiv, OptionWalk,
+    ::testing::Values(
+        OptionRow{"SThenDRunsAndDeletes", {"-S", "-D", "song.xpi"}, "SONG.MPI\n--\n", false},
+        OptionRow{"DThenSOnlyConverts", {"-D", "-S", "song.xpi"}, "", true},
+        OptionRow{"LowerSGoesToCompiler", {"-s", "song.xpi"}, "SONG.MPI\n-s\n--\n", true},
+        OptionRow{"DxActsAsD", {"-Dx", "song.xpi"}, "SONG.MPI\n--\n", false},
+        OptionRow{"SlashLowerDActsAsD", {"/d", "song.xpi"}, "SONG.MPI\n--\n", false},
+        OptionRow{"SfooActsAsS", {"-Sfoo", "song.xpi"}, "", true},
+        OptionRow{
+            "OtherOptionsEachOneWord", {"song.xpi", "-x", "/y"}, "SONG.MPI\n-x\n/y\n--\n", true},
+        OptionRow{
+            "LoneDashAndSlashGoToCompiler", {"-", "song.xpi", "/"}, "SONG.MPI\n-\n/\n--\n", true}),
+    row_name<OptionRow>);
+
+TEST_F(Vodiv, LastOfLaterNamesIsSecondName) {
+  Run r = run_vodiv({"a.upi", "b.upi", "c.upi"}, {{"a.upi", kPlainSource}});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.files, (Files{{"a.upi", kPlainSource}, {"A.MPI", kPlainIntermediate}}));
+  EXPECT_EQ(zrk_log(), "A.MPI\nc.upi\n--\n");
+}
+
+struct SameNameRow {
+  const char* name;
+  std::string source;
+  Files files;
+};
+
+class SameName : public Vodiv, public ::testing::WithParamInterface<SameNameRow> {};
+
+TEST_P(SameName, IsRefusedBeforeAnythingIsOpened) {
+  const SameNameRow& row = GetParam();
+  Run r = run_vodiv({row.source}, row.files);
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, k106);
+  EXPECT_EQ(r.code, 106);
+  EXPECT_EQ(r.files, row.files);
+  EXPECT_EQ(zrk_log(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vodiv, SameName,
+    ::testing::Values(SameNameRow{"MissingMpi", "song.mpi", {}},
+                      SameNameRow{"ExistingMixedCaseMzi", "Song.MZI", {{"Song.MZI", kPlainSource}}},
+                      SameNameRow{"MissingMvi", "song.mvi", {}}),
+    row_name<SameNameRow>);
+
+TEST_F(Vodiv, MissingSourceIs103AndCreatesNothing) {
+  Run r = run_vodiv({"song.upi"});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, k103);
+  EXPECT_EQ(r.code, 103);
+  EXPECT_EQ(r.files, Files{});
+}
+
+// Warnings, the compiler's status and its absence
+
+const std::string kWarnSource = "'A l3 c\n";
+const std::string kWarnIntermediate = "'A l3 c\r\n";
+
+TEST_F(Vodiv, WarningsOnlyAndCleanCompileGive101AndDeleteWithD) {
+  Run r = run_vodiv({"-D", "song.upi"}, {{"song.upi", kWarnSource}});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, warning_line("song.upi", 1) + "\n");
+  EXPECT_EQ(r.code, 101);
+  EXPECT_EQ(r.files, (Files{{"song.upi", kWarnSource}}));
+  EXPECT_EQ(zrk_log(), "SONG.MPI\n--\n");
+  EXPECT_EQ(zrk_copy(), kWarnIntermediate);
+}
+
+TEST_F(Vodiv, OnlyConvertingWithWarningsStillEndsInLineBreak) {
+  Run r = run_vodiv({"-S", "song.upi"}, {{"song.upi", kWarnSource}});
+  EXPECT_EQ(r.err, warning_line("song.upi", 1) + "\n");
+  EXPECT_EQ(r.code, 101);
+  EXPECT_EQ(r.files, (Files{{"song.upi", kWarnSource}, {"SONG.MPI", kWarnIntermediate}}));
+  EXPECT_EQ(zrk_log(), "");
+}
+
+TEST_F(Vodiv, CompilerStatusIsExitCodeAndFileKeptEvenWithD) {
+  Run r = run_vodiv({"-D", "song.upi"}, {{"song.upi", kPlainSource}},
+                    {.env = {{"FAKE_ZRK_STATUS", "2"}}});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource}, {"SONG.MPI", kPlainIntermediate}}));
+  EXPECT_EQ(zrk_log(), "SONG.MPI\n--\n");
+}
+
+TEST_F(Vodiv, NoCompilerOnPathIs255SilentlyAndFileKept) {
+  const std::string source = "'A {ce}4\nc d\n";
+  Run r = run_vodiv({"-D", "song.upi"}, {{"song.upi", source}}, {.path = "/nonexistent-vodiv-e2e"});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 255);
+  EXPECT_EQ(r.files, (Files{{"song.upi", source}, {"SONG.MPI", "'A c4_e1,1,7\r\nc d\r\n"}}));
+}
+
+// Sound-behaviour decisions
+
+TEST_F(Vodiv, WarningIsNotResetByLaterCleanConstruct) {
+  const std::string source = "'A l3 c\n'A l8 {ce}4\n";
+  Run r = run_vodiv({"-S", "song.upi"}, {{"song.upi", source}});
+  EXPECT_EQ(r.err, warning_line("song.upi", 1) + "\n");
+  EXPECT_EQ(r.code, 101);
+  EXPECT_EQ(r.files["SONG.MPI"], "'A l3 c\r\n'A l8 c4_e1,1,7\r\n");
+}
+
+TEST_F(Vodiv, LongLineIsOneLine) {
+  const std::string notes(600, 'c');
+  const std::string source = "'A " + notes + " {ce}4\n'A l3\n";
+  Run r = run_vodiv({"-S", "song.upi"}, {{"song.upi", source}});
+  EXPECT_EQ(r.err, warning_line("song.upi", 2) + "\n");
+  EXPECT_EQ(r.code, 101);
+  EXPECT_EQ(r.files["SONG.MPI"], "'A " + notes + " c4_e1,1,7\r\n'A l3\r\n");
+}
+
+TEST_F(Vodiv, DirectoryIsKeptAsTypedAndBaseNameIsFilePart) {
+  const std::string source = "'A l3\n";
+  Run r = run_vodiv({"dir/song.upi"}, {{"dir/song.upi", source}});
+  EXPECT_EQ(r.err, warning_line("song.upi", 1) + "\n");
+  EXPECT_EQ(r.code, 101);
+  EXPECT_EQ(r.files,
+            (Files{{"dir/", ""}, {"dir/song.upi", source}, {"dir/SONG.MPI", "'A l3\r\n"}}));
+  EXPECT_EQ(zrk_log(), "dir/SONG.MPI\n--\n");
+}
+
+TEST_F(Vodiv, IntermediateLinkedToSourceIs106AndSourceUntouched) {
+  make_link("SONG.MPI", "song.upi");
+  Run r = run_vodiv({"song.upi"}, {{"song.upi", "'A {ce}4\n"}});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, k106);
+  EXPECT_EQ(r.code, 106);
+  EXPECT_EQ(r.files, (Files{{"song.upi", "'A {ce}4\n"}, {"SONG.MPI", "-> song.upi"}}));
+  EXPECT_EQ(zrk_log(), "");
+}
+
+TEST_F(Vodiv, FailedWriteIs105AndCompilerNotRun) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  make_link("SONG.MPI", "/dev/full");
+  Run r = run_vodiv({"song.upi"}, {{"song.upi", kPlainSource}});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, k105);
+  EXPECT_EQ(r.code, 105);
+  EXPECT_EQ(zrk_log(), "");
+}
+
+TEST_F(Vodiv, DirectoryAsSourceIs103AndNoIntermediate) {
+  make_dir("song.upi");
+  Run r = run_vodiv({"song.upi"});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, k103);
+  EXPECT_EQ(r.code, 103);
+  EXPECT_EQ(r.files, (Files{{"song.upi/", ""}}));
+  EXPECT_EQ(zrk_log(), "");
+}
+
+TEST_F(Vodiv, NulBytesAreOrdinary) {
+  const std::string source = "'A c\0d {ce}4\n\0'A {eg}4\n"s;
+  Run r = run_vodiv({"-S", "song.upi"}, {{"song.upi", source}});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.files["SONG.MPI"], "'A c\0d c4_e1,1,7\r\n\0'A e4_g1,1,5\r\n"s);
+}
+
+TEST_F(Vodiv, AbsolutePathIsFileName) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  const std::string dir = fs::absolute(work()).string();
+  Run r = run_vodiv({dir + "/song.upi"}, {{"song.upi", kPlainSource}});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource}, {"SONG.MPI", kPlainIntermediate}}));
+  EXPECT_EQ(zrk_log(), dir + "/SONG.MPI\n--\n");
+}
+
+TEST_F(Vodiv, BannerAndDiagnosticsComeBeforeCompilerOutput) {
+  Run r = run_vodiv({"song.upi"}, {{"song.upi", "'A l3\n"}},
+                    {.env = {{"FAKE_ZRK_SAY", "zrk speaking"}}, .one_pipe = true});
+  EXPECT_EQ(r.out, kBanner + warning_line("song.upi", 1) + "\n" + "zrk speaking\n");
+  EXPECT_EQ(r.code, 101);
+}
+
+TEST_F(Vodiv, CompilerKilledBySignalIs128PlusSignalAndFileKept) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  Run r = run_vodiv({"-D", "song.upi"}, {{"song.upi", kPlainSource}},
+                    {.env = {{"FAKE_ZRK_SIGNAL", "9"}}});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 137);
+  EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource}, {"SONG.MPI", kPlainIntermediate}}));
+  EXPECT_EQ(zrk_log(), "SONG.MPI\n--\n");
+}
+
+TEST_F(Vodiv, WordsReachCompilerIntactAndNoShellRuns) {
+  Run r = run_vodiv({"song.upi", "my song.txt", "-o out file", "-x;touch pwned1",
+                     "-$(touch pwned2)", "-`touch pwned3`", "-a|b>c", "-'q' \"r\"", "-*"},
+                    {{"song.upi", kPlainSource}});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource}, {"SONG.MPI", kPlainIntermediate}}));
+  EXPECT_EQ(zrk_log(),
+            "SONG.MPI\nmy song.txt\n-o out file\n-x;touch pwned1\n-$(touch pwned2)\n"
+            "-`touch pwned3`\n-a|b>c\n-'q' \"r\"\n-*\n--\n");
+}
+
+TEST_F(Vodiv, CompilerInCurrentDirectoryIsNotRun) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  const fs::path fake = fs::path(fake_dir()) / "zrk";
+  fs::copy_file(fake, work() / "zrk");
+  fs::permissions(work() / "zrk", fs::perms::owner_all);
+  // The second PATH has an empty entry, which shells take for the current directory.
+  for (const std::string path : {"/nonexistent-vodiv-e2e", "/nonexistent-vodiv-e2e::"}) {
+    SCOPED_TRACE("PATH=" + path);
+    Run r = run_vodiv({"song.upi"}, {{"song.upi", kPlainSource}}, {.path = path});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource},
+                              {"SONG.MPI", kPlainIntermediate},
+                              {"zrk", read_file(fake)}}));
+    EXPECT_EQ(zrk_log(), "");
+  }
+}
+
+// Conversion, compared byte for byte
+
+struct ConversionRow {
+  const char* name;
+  std::string source;
+  std::string intermediate;
+};
+
+class Conversion : public Vodiv, public ::testing::WithParamInterface<ConversionRow> {};
+
+TEST_P(Conversion, WritesIntermediateExactly) {
+  const ConversionRow& row = GetParam();
+  Run r = run_vodiv({"-S", "song.upi"}, {{"song.upi", row.source}});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.files, (Files{{"song.upi", row.source}, {"SONG.MPI", row.intermediate}}));
+}
+
+// Text mode: carriage returns are dropped, Ctrl-Z ends the text, a line feed
+// becomes CR LF, and a last line without one stays without.
+INSTANTIATE_TEST_SUITE_P(
+    TextMode, Conversion,
+    ::testing::Values(
+        ConversionRow{"CrLfAndLoneCr", "'A c\r\nd\re\n", "'A c\r\nde\r\n"},
+        ConversionRow{"CrInsideConstructIsDropped", "'A {ce}\r4\n", "'A c4_e1,1,7\r\n"},
+        ConversionRow{"CtrlZEndsText", "'A c\nf\x1ag h\n", "'A c\r\nf"},
+        ConversionRow{"LastLineWithoutLineFeed", "'A c\n'A {ce}4", "'A c\r\n'A c4_e1,1,7"}),
+    row_name<ConversionRow>);
+
+INSTANTIATE_TEST_SUITE_P(
+    Songs, Conversion,
+    ::testing::Values(
+        // Whole-note count 128 throughout; the f sharp of line 1 lasts for the file.
+        ConversionRow{"DefaultCounts",
+                      "'A {+f}l8 {fg}\n"
+                      "'A {ce}4{eg}4 l8\n"
+                      "'A {ce}\n"
+                      "'C {ce<}4 {cde<}4 {c>+eg}#32\n"
+                      "'A {ce}4,10,5 {ceg}4,2,3 {cdefgab}4\n"
+                      "'E {ce}4 {c-e}4\n"
+                      "'A {c>e}4 {ce}4. {ce}$10\n",
+                      "'A {+f}l8 f_g1,1,4\r\n"
+                      "'A c4_e1,1,7e4_g1,1,5 l8\r\n"
+                      "'A c_e1,1,14\r\n"
+                      "'C c4_e1,1,7< c#11d#10e#11< c#8>+#8e#8g#8\r\n"
+                      "'A c4_e10,5,51 c#11e#10g#11,2,3 c#5d#4e#5f#4g#5a#4b#5\r\n"
+                      "'E c4_e1,1,26 c-4_e1,1,17\r\n"
+                      "'A c4_>e1,1,26 c4._e1,1,5 c16_e1,1,29\r\n"},
+        // C96, strings over two lines, comments, a period part with a key signature.
+        ConversionRow{"MixedSong",
+                      "; demo song ;\n"
+                      "'\"Title {ce}4 \"\n"
+                      "'A C96 l8 {ce}4 ;{cd}4; {ceg}\n"
+                      "'D {+f} {fg}4,2\n"
+                      "'B {ce<}4 {cde<}4 {c>+eg}#32 'x {ce}4\n"
+                      "'\"multi {ce}\n"
+                      "line {eg} \\\" still\"'A {eg}8.\n"
+                      "{ce}4 top {{ce}}\n"
+                      "'A {{ce}}4 {ce}4;x{cd};\n",
+                      "; demo song ;\r\n"
+                      "'\"Title {ce}4 \"\r\n"
+                      "'A C96 l8 c4_e1,1,9 ;{cd}4; c#4e#4g#4\r\n"
+                      "'D {+f} f4_g2,1,7\r\n"
+                      "'B c4_e1,1,9< c#8d#8e#8< c#8>+#8e#8g#8 'x {ce}4\r\n"
+                      "'\"multi {ce}\r\n"
+                      "line {eg} \\\" still\"'A e8._g1,1,9\r\n"
+                      "{ce}4 top {{ce}}\r\n"
+                      "'A {{ce}}4 c4_e1,1,9;x{cd};\r\n"}),
+    row_name<ConversionRow>);
+
+// Complete error reports
+
+// Lines that come before the failing one, and what they turn into.
+std::string lines_before(int count) {
+  std::string text = "'A {ce}4 ;x;\n";
+  for (int i = 1; i < count; ++i) {
+    text += "c d e\n";
+  }
+  return text;
+}
+std::string converted_before(int count) {
+  std::string text = "'A c4_e1,1,7 ;x;\r\n";
+  for (int i = 1; i < count; ++i) {
+    text += "c d e\r\n";
+  }
+  return text;
+}
+
+struct ReportRow {
+  const char* name;
+  int line;  // of the failing line
+  std::string failing_line;
+  int code;
+  std::string err;
+};
+
+class ErrorReport : public Vodiv, public ::testing::WithParamInterface<ReportRow> {};
+
+TEST_P(ErrorReport, IsExactAndKeepsOnlyEarlierLines) {
+  const ReportRow& row = GetParam();
+  const std::string source = lines_before(row.line - 1) + row.failing_line;
+  Run r = run_vodiv({"SONG.MML"}, {{"SONG.MML", source}});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, row.err);
+  EXPECT_EQ(r.code, row.code);
+  EXPECT_EQ(r.files, (Files{{"SONG.MML", source}, {"SONG.MVI", converted_before(row.line - 1)}}));
+  EXPECT_EQ(zrk_log(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vodiv, ErrorReport,
+    ::testing::Values(
+        ReportRow{"CountOver255", 3, "'A l8 C300 c\n", 203,
+                  "SONG.MML    (00003)  Error 203\n " + k203 + "\n\n" + "'A l8 " + "\n" + kRight +
+                      " C300 c\n" + "\n"},
+        ReportRow{"StrayByteInBody", 12, "'A {ce x}\n", 200,
+                  "SONG.MML    (00012)  Error 200\n " + k200 + "\n\n" + "'A {ce" + "\n" + kRight +
+                      "  x}\n" + "\n"},
+        ReportRow{"DelayField", 3, "'A {ce}4,40\n", 207,
+                  "SONG.MML    (00003)  Error 207\n " + k207 + "\n\n" + "'A {ce}4," + "\n" +
+                      kRight + " 40\n" + "\n"},
+        ReportRow{"RateTooLarge", 5, "'A {c>>c}16 d\n", 209,
+                  "SONG.MML    (00005)  Error 209\n " + k209 + "\n\n" + "'A {c>>c}16" + kLeft +
+                      "\n" + "   " + " d\n" + "\n"},
+        ReportRow{"NoRoomForBend", 5, "'A {ce}#1 d\n", 207,
+                  "SONG.MML    (00005)  Error 207\n " + k207 + "\n\n" + "'A {ce}#1 " + kLeft +
+                      "\n" + "   " + "d\n" + "\n"},
+        ReportRow{"SharesBelowOne", 5, "'A {cdef}#3 d\n", 210,
+                  "SONG.MML    (00005)  Error 210\n " + k210 + "\n\n" + "'A {cdef}#3" + kLeft +
+                      "\n" + "   " + " d\n" + "\n"},
+        // An unclosed body on a last line without a line feed fails at the end of the line.
+        ReportRow{"UnclosedBodyAtEndOfText", 5, "'A {ce", 200,
+                  "SONG.MML    (00005)  Error 200\n " + k200 + "\n\n" + "'A {ce" + "\n" + kRight +
+                      " " + "\n"}),
+    row_name<ReportRow>);
+
+}  // namespace

@@ -1,0 +1,74 @@
+// A stand-in for the MML compiler, driven by environment variables:
+//   FAKE_ZRK_LOG     append this run's arguments: each one followed by "\n",
+//                    then the line "--" closing the run
+//   FAKE_ZRK_COPY    copy the file named by the first argument here
+//   FAKE_ZRK_SAY     print this text and a line break on standard output
+//   FAKE_ZRK_SIGNAL  (POSIX) die by this signal
+//   FAKE_ZRK_STATUS  exit with this status (0 when unset)
+// Files are opened in binary mode so the bytes are the same on every system.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#ifndef _WIN32
+#include <csignal>
+#endif
+
+namespace {
+
+const char* setting(const char* name) {
+  const char* value = std::getenv(name);
+  return (value != nullptr && *value != '\0') ? value : nullptr;
+}
+
+void append_log(const char* path, int argc, char** argv) {
+  std::FILE* log = std::fopen(path, "ab");
+  if (log == nullptr) {
+    return;
+  }
+  for (int i = 1; i < argc; ++i) {
+    std::fwrite(argv[i], 1, std::strlen(argv[i]), log);
+    std::fputc('\n', log);
+  }
+  std::fputs("--\n", log);
+  std::fclose(log);
+}
+
+void copy_file(const char* from, const char* to) {
+  std::FILE* in = std::fopen(from, "rb");
+  if (in == nullptr) {
+    return;
+  }
+  std::FILE* out = std::fopen(to, "wb");
+  if (out != nullptr) {
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+      std::fwrite(buffer, 1, got, out);
+    }
+    std::fclose(out);
+  }
+  std::fclose(in);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const char* log = setting("FAKE_ZRK_LOG")) {
+    append_log(log, argc, argv);
+  }
+  if (const char* copy = setting("FAKE_ZRK_COPY"); copy != nullptr && argc > 1) {
+    copy_file(argv[1], copy);
+  }
+  if (const char* say = setting("FAKE_ZRK_SAY")) {
+    std::fputs(say, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+#ifndef _WIN32
+  if (const char* sig = setting("FAKE_ZRK_SIGNAL")) {
+    std::raise(std::atoi(sig));
+  }
+#endif
+  const char* status = setting("FAKE_ZRK_STATUS");
+  return status != nullptr ? std::atoi(status) : 0;
+}
