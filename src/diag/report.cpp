@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diag/messages.h"
+#include "host/system.h"
 
 namespace vodiv {
 
@@ -29,8 +30,13 @@ std::string header_start(const SourcePlace& place) {
 
 }  // namespace
 
+// The one place where the tool's own texts change their encoding.
 void write_own_text(const Console& console, std::string_view text) {
-  write_bytes(console, text);
+  if (console.charset == Charset::UTF8) {
+    write_bytes(console, shift_jis_to_utf8(text));
+  } else {
+    write_bytes(console, text);
+  }
 }
 
 void report_plain(const Console& console, ResultCode code) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diag/report.h"
@@ -11,8 +12,11 @@ namespace vodiv {
 // True where absolute paths begin with '/', so '/' cannot always mark an option.
 bool slash_starts_paths();
 
-// The character set for the tool's own texts.
+// UTF-8 when the locale's character set is UTF-8, else Shift_JIS.
 Charset console_charset();
+
+// The tool's own Shift_JIS texts in UTF-8; unchanged if the system cannot convert them.
+std::string shift_jis_to_utf8(std::string_view text);
 
 // The source, opened for binary reading; null when it is missing, unreadable
 // or not a regular file (a directory, say).

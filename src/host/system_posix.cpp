@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -6,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <string_view>
 
@@ -68,7 +71,35 @@ bool slash_starts_paths() {
 }
 
 Charset console_charset() {
-  return Charset::SHIFT_JIS;
+  // Only the character type is taken from the environment; nothing else
+  // about the output may depend on the locale.
+  if (std::setlocale(LC_CTYPE, "") == nullptr) {
+    return Charset::SHIFT_JIS;
+  }
+  std::string_view codeset = nl_langinfo(CODESET);
+  return codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8"
+             ? Charset::UTF8
+             : Charset::SHIFT_JIS;
+}
+
+std::string shift_jis_to_utf8(std::string_view text) {
+  iconv_t converter = iconv_open("UTF-8", "CP932");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    return std::string(text);
+  }
+  std::string input(text);
+  std::string output(text.size() * 3 + 4, '\0');
+  char* in = input.data();
+  size_t in_left = input.size();
+  char* out = output.data();
+  size_t out_left = output.size();
+  const size_t converted = iconv(converter, &in, &in_left, &out, &out_left);
+  iconv_close(converter);
+  if (converted == static_cast<size_t>(-1)) {
+    return std::string(text);
+  }
+  output.resize(output.size() - out_left);
+  return output;
 }
 
 std::FILE* open_source_file(const std::string& path) {

@@ -10,11 +10,11 @@ namespace {
 
 // Runs fn with a console writing into memory and returns what it wrote.
 template <typename Fn>
-std::string capture(Fn fn) {
+std::string capture(Fn fn, Charset charset = Charset::SHIFT_JIS) {
   char* data = nullptr;
   size_t size = 0;
   std::FILE* stream = open_memstream(&data, &size);
-  fn(Console{stream, Charset::SHIFT_JIS});
+  fn(Console{stream, charset});
   std::fclose(stream);
   std::string text(data, size);
   std::free(data);
@@ -74,6 +74,32 @@ TEST(Report, PlainMessageHasNoLineBreak) {
   EXPECT_EQ(text,
             "\x93\xFC\x97\xCD,\x8F\x6F\x97\xCD\x82\xAA\x93\xAF\x88\xEA\x83\x74\x83\x40\x83\x43\x83"
             "\x8B\x96\xBC\x82\xC5\x82\xB7");
+}
+
+// Under a UTF-8 locale the tool's own texts change encoding; the echoed source
+// bytes and the base name do not.
+TEST(Report, Utf8ConsoleConvertsOnlyTheToolsOwnTexts) {
+  std::string text = capture(
+      [](const Console& c) {
+        report_source_error(c, {"\x83\x4A.UPI", 3}, ResultCode::NUMBER_OVER_255, "'A \x82\xA0 ",
+                            PointerForm::RIGHT, "C300\n");
+      },
+      Charset::UTF8);
+  EXPECT_EQ(text,
+            "\x83\x4A.UPI      (00003)  Error 203\n "
+            "\xE6\x95\xB0\xE5\x80\xA4\xE3\x81\x8C 255 "                     // 数値が
+            "\xE3\x82\x92\xE8\xB6\x8A\xE3\x81\x88\xE3\x81\xA6\xE3\x81\x84"  // を越えてい
+            "\xE3\x81\xBE\xE3\x81\x99"                                      // ます
+            "\n\n'A \x82\xA0 \n\xE2\x86\x92 C300\n\n");
+}
+
+TEST(Report, Utf8LeftArrow) {
+  std::string text = capture(
+      [](const Console& c) {
+        report_source_error(c, {"S", 1}, ResultCode::SHARE_BELOW_1, "e", PointerForm::LEFT, "");
+      },
+      Charset::UTF8);
+  EXPECT_EQ(text.substr(text.find("\n\n") + 2), "e\xE2\x86\x90\n   \n");
 }
 
 }  // namespace
