@@ -32,7 +32,7 @@ int calc_bend_rate(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode
     return -1;
   }
   const int span = count - delay;
-  if (span < speed) {
+  if (speed == 0 || span < speed) {
     return -1;
   }
   const int steps = span / speed;

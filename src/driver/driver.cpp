@@ -38,9 +38,12 @@ ResultCode convert_source(const std::string& source_name, const std::string& out
   ResultCode result = preprocess_file(reader, writer, base_name, err);
   close_file(source);
   // What is already converted stays on disk even after a conversion error.
+  // Lines are handed to the system in blocks, so a failed write may only show
+  // here, after later lines were scanned: it still wins, since the file then
+  // lacks lines that were converted.
   const bool flushed = flush_text(writer);
   const bool closed = close_file(output);
-  if (!is_failure(result) && !(flushed && closed)) {
+  if (result != ResultCode::OUTPUT_NOT_WRITTEN && !(flushed && closed)) {
     report_plain(err, ResultCode::OUTPUT_NOT_WRITTEN);
     return ResultCode::OUTPUT_NOT_WRITTEN;
   }

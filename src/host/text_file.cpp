@@ -9,25 +9,52 @@ namespace {
 constexpr size_t kBlockSize = 64 * 1024;
 constexpr char kCtrlZ = '\x1A';
 
-void append_without_returns(std::string& line, const char* begin, const char* end) {
-  while (begin < end) {
-    const void* found = std::memchr(begin, '\r', static_cast<size_t>(end - begin));
-    const char* stop = found ? static_cast<const char*>(found) : end;
-    line.append(begin, stop);
-    begin = found ? stop + 1 : end;
+// Removes the carriage returns from data[0, size) in place; returns the new size.
+size_t drop_returns(char* data, size_t size) {
+  const char* stop = data + size;
+  const void* found = std::memchr(data, '\r', size);
+  if (found == nullptr) {
+    return size;
   }
+  char* out = static_cast<char*>(const_cast<void*>(found));
+  const char* in = out + 1;
+  while (in < stop) {
+    const void* next = std::memchr(in, '\r', static_cast<size_t>(stop - in));
+    const char* piece_end = next ? static_cast<const char*>(next) : stop;
+    const size_t length = static_cast<size_t>(piece_end - in);
+    std::memmove(out, in, length);
+    out += length;
+    in = piece_end + 1;
+  }
+  return static_cast<size_t>(out - data);
 }
 
+// Reads the next block and turns it into text at once: the returns go and a
+// Ctrl-Z cuts it, so a line is then found with one search for its feed.
+// False when no text is left.
 bool refill(TextReader& reader) {
   if (reader.block.size() != kBlockSize) {
     reader.block.resize(kBlockSize);
   }
+  char* data = reader.block.data();
   reader.pos = 0;
-  reader.end = std::fread(reader.block.data(), 1, kBlockSize, reader.file);
-  if (reader.end == 0) {
-    reader.finished = true;
-    reader.failed = std::ferror(reader.file) != 0;
-    return false;
+  reader.end = 0;
+  while (reader.end == 0) {
+    if (reader.finished) {
+      return false;
+    }
+    size_t got = std::fread(data, 1, kBlockSize, reader.file);
+    if (got == 0) {
+      reader.finished = true;
+      reader.failed = std::ferror(reader.file) != 0;
+      return false;
+    }
+    const void* ctrl_z = std::memchr(data, kCtrlZ, got);
+    if (ctrl_z != nullptr) {
+      got = static_cast<size_t>(static_cast<const char*>(ctrl_z) - data);
+      reader.finished = true;
+    }
+    reader.end = drop_returns(data, got);
   }
   return true;
 }
@@ -56,26 +83,19 @@ TextReader make_text_reader(std::FILE* file) {
 
 ReadStatus read_text_line(TextReader& reader, std::string& line) {
   line.clear();
-  while (!reader.finished) {
-    if (reader.pos == reader.end && !refill(reader)) {
-      break;
-    }
-    const char* begin = reader.block.data() + reader.pos;
-    const char* end = reader.block.data() + reader.end;
-    const void* feed = std::memchr(begin, '\n', static_cast<size_t>(end - begin));
-    const char* stop = feed ? static_cast<const char*>(feed) : end;
-    const void* ctrl_z = std::memchr(begin, kCtrlZ, static_cast<size_t>(stop - begin));
-    if (ctrl_z) {
-      append_without_returns(line, begin, static_cast<const char*>(ctrl_z));
-      reader.finished = true;
-      break;
-    }
-    append_without_returns(line, begin, stop);
-    if (feed) {
-      line.push_back('\n');
-      reader.pos = static_cast<size_t>(stop + 1 - reader.block.data());
+  // The block holds text only: no returns, nothing after a Ctrl-Z.
+  while (reader.pos < reader.end || refill(reader)) {
+    const char* data = reader.block.data();
+    const char* begin = data + reader.pos;
+    const size_t left = reader.end - reader.pos;
+    const void* feed = std::memchr(begin, '\n', left);
+    if (feed != nullptr) {
+      const char* stop = static_cast<const char*>(feed) + 1;
+      line.append(begin, static_cast<size_t>(stop - begin));
+      reader.pos = static_cast<size_t>(stop - data);
       return ReadStatus::LINE;
     }
+    line.append(begin, left);
     reader.pos = reader.end;
   }
   if (reader.failed) {
@@ -97,7 +117,7 @@ bool write_text(TextWriter& writer, std::string_view text) {
   while (begin < end) {
     const void* feed = std::memchr(begin, '\n', static_cast<size_t>(end - begin));
     const char* stop = feed ? static_cast<const char*>(feed) : end;
-    writer.pending.append(begin, stop);
+    writer.pending.append(begin, static_cast<size_t>(stop - begin));
     if (feed) {
       writer.pending.append("\r\n", 2);
       begin = stop + 1;

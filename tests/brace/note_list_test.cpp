@@ -43,7 +43,7 @@ struct Read {
   std::string err;
 };
 
-Read read(const std::string& line, const KeySignature& ks = KeySignature{}) {
+Read read(std::string_view line, const KeySignature& ks = KeySignature{}) {
   Read r;
   char* data = nullptr;
   size_t size = 0;
