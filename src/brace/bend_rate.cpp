@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -13,7 +14,7 @@ constexpr int kUnitsPerSemitone = 50;
 // 124800 divided by the note's frequency, rounded half down. The pitch is
 // taken wide, so pitches far from the first note give long periods instead
 // of wrapping.
-int64_t tone_period(int pitch) {
+int64_t compute_tone_period(int pitch) {
   const int n = pitch + 3;
   const int octave = n / 12;
   const int semitone = n - 12 * octave;
@@ -22,6 +23,22 @@ int64_t tone_period(int pitch) {
   const double r = 124800.0 / frequency;
   const double whole = std::floor(r);
   return static_cast<int64_t>(whole) + (r - whole > 0.5 ? 1 : 0);
+}
+
+// Every pitch a bend can name: 8-bit pitches, raised by an octave at most.
+constexpr int kLowestPitch = -128;
+constexpr int kHighestPitch = 127 + 12;
+
+// The periods are fixed, so they are worked out once, by the same formula.
+int64_t tone_period(int pitch) {
+  static const auto periods = [] {
+    std::array<int64_t, kHighestPitch - kLowestPitch + 1> table{};
+    for (int p = kLowestPitch; p <= kHighestPitch; ++p) {
+      table[static_cast<size_t>(p - kLowestPitch)] = compute_tone_period(p);
+    }
+    return table;
+  }();
+  return periods[static_cast<size_t>(pitch - kLowestPitch)];
 }
 
 }  // namespace

@@ -19,8 +19,37 @@ enum BendMode : uint8_t {
   BEND_PERIOD = 1,    // the difference of the tone periods
 };
 
-// The tokens are views into the source line; they live for one construct.
-using NoteTokenList = std::vector<std::string_view>;
+// The tokens of one construct, as views into the source line. The first few
+// are kept in place, so a usual construct needs no memory of its own.
+class NoteTokenList {
+ public:
+  void push_back(std::string_view token) {
+    if (size_ < kInPlace) {
+      in_place_[size_] = Span{token.data(), token.size()};
+    } else {
+      if (size_ == kInPlace) {
+        spilled_.assign(in_place_, in_place_ + kInPlace);
+      }
+      spilled_.push_back(Span{token.data(), token.size()});
+    }
+    ++size_;
+  }
+  size_t size() const { return size_; }
+  std::string_view operator[](size_t index) const {
+    const Span& span = size_ <= kInPlace ? in_place_[index] : spilled_[index];
+    return {span.data, span.size};
+  }
+
+ private:
+  struct Span {
+    const char* data;
+    size_t size;
+  };
+  static constexpr size_t kInPlace = 16;
+  Span in_place_[kInPlace]{};
+  std::vector<Span> spilled_;
+  size_t size_ = 0;
+};
 
 struct BraceNotes {
   NoteTokenList tokens;

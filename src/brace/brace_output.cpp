@@ -1,22 +1,59 @@
 #include "brace/brace_output.h"
 
-#include <charconv>
+#include <cstring>
 
 namespace vodiv {
 
 namespace {
 
-void append_number(std::string& text, long long value) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  text.append(digits, result.ptr);
+// The expansion is written straight into room made at the end of the output
+// line, which is then cut to what was written.
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+char* put_number(char* at, size_t value) {
+  char digits[20];
+  size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) {
+    *at++ = digits[--count];
+  }
+  return at;
+}
+
+// Counts, lengths, delays, speeds and shares have at most three digits, a
+// rate at most three.
+constexpr size_t kNumberRoom = 3;
+
+size_t trailing_size(const BraceNotes& notes) {
+  size_t size = 0;
+  for (size_t i = notes.last_note_token + 1; i < notes.tokens.size(); ++i) {
+    size += notes.tokens[i].size();
+  }
+  return size;
 }
 
 // Octave marks written after the last note keep their place at the end.
-void append_trailing_tokens(const BraceNotes& notes, std::string& output_line) {
+char* put_trailing_tokens(char* at, const BraceNotes& notes) {
   for (size_t i = notes.last_note_token + 1; i < notes.tokens.size(); ++i) {
-    output_line.append(notes.tokens[i]);
+    at = put(at, notes.tokens[i]);
   }
+  return at;
+}
+
+char* make_room(std::string& output_line, size_t room) {
+  const size_t start = output_line.size();
+  output_line.resize(start + room);
+  return output_line.data() + start;
+}
+
+void cut_to(std::string& output_line, const char* end) {
+  output_line.resize(static_cast<size_t>(end - output_line.data()));
 }
 
 }  // namespace
@@ -37,24 +74,29 @@ ResultCode write_bend(std::string_view line, size_t end_pos, const BraceNotes& n
                         PointerForm::LEFT, line.substr(end_pos));
     return ResultCode::RATE_TOO_LARGE;
   }
-  output_line.append(notes.tokens[0]);
+  const size_t room = notes.tokens[0].size() + notes.tokens[1].size() + trailing_size(notes) +
+                      suffix.dots + 4 * kNumberRoom + 8;
+  char* at = make_room(output_line, room);
+  at = put(at, notes.tokens[0]);
   if (suffix.sharp) {
-    output_line.push_back('#');
-    append_number(output_line, suffix.count);
+    *at++ = '#';
+    at = put_number(at, suffix.count);
   } else {
     if (!suffix.length_omitted) {
-      append_number(output_line, suffix.written_length);
+      at = put_number(at, static_cast<size_t>(suffix.written_length));
     }
-    output_line.append(suffix.dots, '.');
+    std::memset(at, '.', suffix.dots);
+    at += suffix.dots;
   }
-  output_line.push_back('_');
-  output_line.append(notes.tokens[1]);
-  append_number(output_line, suffix.delay);
-  output_line.push_back(',');
-  append_number(output_line, suffix.speed);
-  output_line.push_back(',');
-  append_number(output_line, rate);
-  append_trailing_tokens(notes, output_line);
+  *at++ = '_';
+  at = put(at, notes.tokens[1]);
+  at = put_number(at, suffix.delay);
+  *at++ = ',';
+  at = put_number(at, suffix.speed);
+  *at++ = ',';
+  at = put_number(at, static_cast<size_t>(rate));
+  at = put_trailing_tokens(at, notes);
+  cut_to(output_line, at);
   return ResultCode::OK;
 }
 
@@ -78,6 +120,11 @@ ResultCode write_continuous(std::string_view line, size_t end_pos, const BraceNo
                         PointerForm::LEFT, line.substr(end_pos));
     return ResultCode::SHARE_BELOW_1;
   }
+  size_t room = trailing_size(notes) + n * (1 + kNumberRoom);
+  for (size_t idx = 0; idx < n; ++idx) {
+    room += notes.tokens[idx].size();
+  }
+  char* at = make_room(output_line, room);
   const bool single = odd_left == 1;
   const size_t spacing = odd_left == 0 ? 0 : (n / odd_left) / 2 + 1;
   for (size_t idx = 0; idx < n; ++idx) {
@@ -89,11 +136,12 @@ ResultCode write_continuous(std::string_view line, size_t end_pos, const BraceNo
     if (odd) {
       --odd_left;
     }
-    output_line.append(notes.tokens[idx]);
-    output_line.push_back('#');
-    append_number(output_line, static_cast<long long>(odd ? odd_share : usual_share));
+    at = put(at, notes.tokens[idx]);
+    *at++ = '#';
+    at = put_number(at, odd ? odd_share : usual_share);
   }
-  append_trailing_tokens(notes, output_line);
+  at = put_trailing_tokens(at, notes);
+  cut_to(output_line, at);
   return ResultCode::OK;
 }
 

@@ -25,17 +25,17 @@ int hex_digit_value(char c) {
 
 DecimalNumber read_decimal(std::string_view line, size_t pos, std::string& digit_buffer) {
   DecimalNumber number;
-  digit_buffer.clear();
+  const size_t start = pos;
   while (pos < line.size() && is_digit(line[pos])) {
     if (number.digits == 3) {
       number.fourth_digit = true;
       break;
     }
-    digit_buffer.push_back(line[pos]);
     number.value = number.value * 10 + (line[pos] - '0');
     ++number.digits;
     ++pos;
   }
+  digit_buffer.assign(line.data() + start, number.digits);
   return number;
 }
 

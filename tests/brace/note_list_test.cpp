@@ -57,7 +57,11 @@ Read read(std::string_view line, const KeySignature& ks = KeySignature{}) {
 }
 
 std::vector<std::string> texts(const NoteTokenList& tokens) {
-  return {tokens.begin(), tokens.end()};
+  std::vector<std::string> all;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    all.emplace_back(tokens[i]);
+  }
+  return all;
 }
 
 struct BodyCase {
