@@ -54,12 +54,13 @@ void BM_Convert(benchmark::State& state) {
 // The text-mode read alone, to tell the scan's share from the host layer's.
 void BM_ReadLines(benchmark::State& state) {
   const std::string& bytes = song(state.range(0), state.range(1));
-  std::string line;
+  std::string storage;
+  std::string_view line;
   for (auto _ : state) {
     std::FILE* source = open_source(bytes);
     vodiv::TextReader reader = vodiv::make_text_reader(source);
     size_t lines = 0;
-    while (vodiv::read_text_line(reader, line) == vodiv::ReadStatus::LINE) {
+    while (vodiv::read_text_line(reader, storage, line) == vodiv::ReadStatus::LINE) {
       ++lines;
     }
     benchmark::DoNotOptimize(lines);

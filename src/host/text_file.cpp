@@ -81,9 +81,10 @@ TextReader make_text_reader(std::FILE* file) {
   return reader;
 }
 
-ReadStatus read_text_line(TextReader& reader, std::string& line) {
-  line.clear();
-  // The block holds text only: no returns, nothing after a Ctrl-Z.
+ReadStatus read_text_line(TextReader& reader, std::string& storage, std::string_view& line) {
+  storage.clear();
+  // The block holds text only: no returns, nothing after a Ctrl-Z. A line
+  // that lies inside one block is handed out in place.
   while (reader.pos < reader.end || refill(reader)) {
     const char* data = reader.block.data();
     const char* begin = data + reader.pos;
@@ -91,17 +92,24 @@ ReadStatus read_text_line(TextReader& reader, std::string& line) {
     const void* feed = std::memchr(begin, '\n', left);
     if (feed != nullptr) {
       const char* stop = static_cast<const char*>(feed) + 1;
-      line.append(begin, static_cast<size_t>(stop - begin));
-      reader.pos = static_cast<size_t>(stop - data);
+      const size_t length = static_cast<size_t>(stop - begin);
+      reader.pos += length;
+      if (storage.empty()) {
+        line = std::string_view(begin, length);
+      } else {
+        storage.append(begin, length);
+        line = storage;
+      }
       return ReadStatus::LINE;
     }
-    line.append(begin, left);
+    storage.append(begin, left);
     reader.pos = reader.end;
   }
+  line = storage;
   if (reader.failed) {
     return ReadStatus::FAILED;
   }
-  return line.empty() ? ReadStatus::END : ReadStatus::LINE;
+  return storage.empty() ? ReadStatus::END : ReadStatus::LINE;
 }
 
 TextWriter make_text_writer(std::FILE* file) {

@@ -21,8 +21,9 @@ enum class ReadStatus { LINE, END, FAILED };
 
 TextReader make_text_reader(std::FILE* file);
 
-// Reads the next line whole, with its line feed if it has one.
-ReadStatus read_text_line(TextReader& reader, std::string& line);
+// Reads the next line whole, with its line feed if it has one. The view
+// stays valid until the next call; storage holds a line that crosses blocks.
+ReadStatus read_text_line(TextReader& reader, std::string& storage, std::string_view& line);
 
 // Line feeds are written as carriage return and line feed.
 struct TextWriter {

@@ -5,9 +5,10 @@ namespace vodiv {
 ResultCode preprocess_file(TextReader& source, TextWriter& intermediate, std::string_view base_name,
                            const Console& console) {
   Scanner scanner;
-  std::string line;
+  std::string storage;
+  std::string_view line;
   for (;;) {
-    ReadStatus status = read_text_line(source, line);
+    ReadStatus status = read_text_line(source, storage, line);
     if (status == ReadStatus::END) {
       return scanner.scan_result;
     }

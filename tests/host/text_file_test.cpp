@@ -21,14 +21,15 @@ std::vector<std::string> read_all(std::string_view bytes) {
   std::FILE* file = fmemopen(buffer.data(), buffer.size(), "rb");
   TextReader reader = make_text_reader(file);
   std::vector<std::string> lines;
-  std::string line;
+  std::string storage;
+  std::string_view line;
   ReadStatus status;
-  while ((status = read_text_line(reader, line)) == ReadStatus::LINE) {
-    lines.push_back(line);
+  while ((status = read_text_line(reader, storage, line)) == ReadStatus::LINE) {
+    lines.emplace_back(line);
   }
   EXPECT_EQ(status, ReadStatus::END);
   // The end stays the end.
-  EXPECT_EQ(read_text_line(reader, line), ReadStatus::END);
+  EXPECT_EQ(read_text_line(reader, storage, line), ReadStatus::END);
   std::fclose(file);
   return lines;
 }
