@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <csignal>
 #endif
 
@@ -53,6 +56,10 @@ void copy_file(const char* from, const char* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The same bytes as on POSIX: no carriage return before each line feed.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   if (const char* log = setting("FAKE_ZRK_LOG")) {
     append_log(log, argc, argv);
   }
