@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +88,10 @@ const std::string k102 =
 const std::string k103 =
     "\x93\xFC\x97\xCD\x83t\x83@\x83"
     "C\x83\x8B\x82\xAA\x8AJ\x82\xAB\x82\xDC\x82\xB9\x82\xF1 (File not found?)";
+// 出力ファイルが開きません (Read Only?)
+const std::string k104 =
+    "\x8Fo\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x8AJ\x82\xAB\x82\xDC\x82\xB9\x82\xF1 (Read Only?)";
 // 出力ファイルに書き込めませんでした (Disk Full?)
 const std::string k105 =
     "\x8Fo\x97\xCD\x83t\x83@\x83"
@@ -135,12 +141,14 @@ struct Outcome {
   std::string err;
   int code = -1;  // exit status; 1000 + signal number if vodiv itself was killed
   Files files;
+  long peak_rss_kb = -1;  // with RunSetup::measure_memory
 };
 
 struct RunSetup {
   std::vector<std::pair<std::string, std::string>> env = {};  // e.g. FAKE_ZRK_STATUS
   std::optional<std::string> path = std::nullopt;             // replaces the whole PATH
-  bool one_pipe = false;  // stdout and stderr share one pipe, read into out
+  bool one_pipe = false;        // stdout and stderr share one pipe, read into out
+  bool measure_memory = false;  // run under the probe and record the peak memory
 };
 
 std::string environment_or(const char* name, const std::string& fallback) {
@@ -184,7 +192,9 @@ std::string resolve_program(const std::string& name) {
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream content;
+  content << in.rdbuf();
+  return std::move(content).str();
 }
 
 void write_file(const fs::path& path, const std::string& content) {
@@ -280,6 +290,10 @@ class Vodiv : public ::testing::Test {
     command.push_back(environment_or("VODIV_E2E_BINARY", VODIV_BINARY));
     command.insert(command.end(), args.begin(), args.end());
     command[0] = resolve_program(command[0]);
+    const fs::path rss_file = root_ / "peak_rss";
+    if (setup.measure_memory) {
+      command.insert(command.begin(), {RSS_PROBE, rss_file.string()});
+    }
 
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -344,6 +358,9 @@ class Vodiv : public ::testing::Test {
     }
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     run.files = list_files(work_);
+    if (setup.measure_memory) {
+      std::ifstream(rss_file) >> run.peak_rss_kb;
+    }
     return run;
   }
 
@@ -628,6 +645,198 @@ TEST_F(Vodiv, CompilerKilledBySignalIs128PlusSignalAndFileKept) {
   EXPECT_EQ(r.code, 137);
   EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource}, {"SONG.MPI", kPlainIntermediate}}));
   EXPECT_EQ(zrk_log(), "SONG.MPI\n--\n");
+}
+
+TEST_F(Vodiv, ExitCodeIs128PlusTheCompilersSignal) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  const std::pair<const char*, int> cases[] = {{"15", 143}, {"1", 129}};  // SIGTERM, SIGHUP
+  std::string log;
+  for (const auto& [signal, code] : cases) {
+    SCOPED_TRACE(signal);
+    Run r = run_vodiv({"-D", "song.upi"}, {{"song.upi", kPlainSource}},
+                      {.env = {{"FAKE_ZRK_SIGNAL", signal}}});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.code, code);
+    EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource}, {"SONG.MPI", kPlainIntermediate}}));
+    log += "SONG.MPI\n--\n";
+    EXPECT_EQ(zrk_log(), log);
+  }
+}
+
+// Faults of the host
+
+// Takes the write permission from a directory while a test runs.
+class ReadOnlyDirectory {
+ public:
+  explicit ReadOnlyDirectory(fs::path dir) : dir_(std::move(dir)) {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  ~ReadOnlyDirectory() { fs::permissions(dir_, fs::perms::owner_all); }
+  ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
+  ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
+
+  // Root may create files all the same.
+  bool still_writable() const {
+    const fs::path probe = dir_ / "probe";
+    if (!std::ofstream(probe).is_open()) {
+      return false;
+    }
+    fs::remove(probe);
+    return true;
+  }
+
+ private:
+  fs::path dir_;
+};
+
+TEST_F(Vodiv, ReadOnlyDirectoryIs104AndCompilerNotRun) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  make_dir("ro");
+  write_file(work() / "ro" / "song.upi", kPlainSource);
+  ReadOnlyDirectory read_only(work() / "ro");
+  if (read_only.still_writable()) {
+    GTEST_SKIP() << "this user writes into read-only directories (root?)";
+  }
+  Run r = run_vodiv({"-D", "ro/song.upi"});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, k104);
+  EXPECT_EQ(r.code, 104);
+  EXPECT_EQ(r.files, (Files{{"ro/", ""}, {"ro/song.upi", kPlainSource}}));
+  EXPECT_EQ(zrk_log(), "");
+}
+
+// The same failure for every user, root included.
+TEST_F(Vodiv, DirectoryInPlaceOfIntermediateIs104AndCompilerNotRun) {
+  make_dir("SONG.MPI");
+  Run r = run_vodiv({"-D", "song.upi"}, {{"song.upi", kPlainSource}});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, k104);
+  EXPECT_EQ(r.code, 104);
+  EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource}, {"SONG.MPI/", ""}}));
+  EXPECT_EQ(zrk_log(), "");
+}
+
+// Huge and hostile input
+
+// Deterministic pseudo-random bytes (xorshift64), leaving out the bytes of `left_out`.
+std::string junk(size_t size, std::string_view left_out) {
+  std::string bytes;
+  bytes.reserve(size);
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  while (bytes.size() < size) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    for (int i = 0; i < 8 && bytes.size() < size; ++i) {
+      const char c = static_cast<char>(state >> (8 * i));
+      if (left_out.find(c) == std::string_view::npos) {
+        bytes.push_back(c);
+      }
+    }
+  }
+  return bytes;
+}
+
+// The text as text mode reads and writes it: CR dropped, LF written as CR LF.
+std::string text_mode_copy(std::string_view source) {
+  std::string copy;
+  copy.reserve(source.size() + source.size() / 64);
+  for (char c : source) {
+    if (c == '\n') {
+      copy += "\r\n";
+    } else if (c != '\r') {
+      copy.push_back(c);
+    }
+  }
+  return copy;
+}
+
+size_t longest_line(std::string_view text) {
+  size_t longest = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = std::min(text.find('\n', start), text.size());
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  return longest;
+}
+
+TEST_F(Vodiv, FiftyMegabyteLineIsConvertedAsOneLine) {
+  std::string notes = "c8d8e8f8 ";
+  while (notes.size() < (50 << 20)) {
+    notes += notes;
+  }
+  notes.resize((50 << 20) / 9 * 9);
+  // The construct and the l command at the very end are still inside the part.
+  Run r = run_vodiv({"-S", "song.upi"}, {{"song.upi", "'A " + notes + "{ce}4 l3\n"}});
+  EXPECT_EQ(r.err, warning_line("song.upi", 1) + "\n");
+  EXPECT_EQ(r.code, 101);
+  EXPECT_TRUE(r.files["SONG.MPI"] == "'A " + notes + "c4_e1,1,7 l3\r\n")
+      << "the intermediate file has " << r.files["SONG.MPI"].size() << " bytes";
+}
+
+// Without apostrophes no part begins, so every byte is copied; without
+// Ctrl-Z the text runs to the end of the file. The tool holds one line at a
+// time, and these lines are a few kilobytes long: 20 MB of them may not cost
+// more memory than a tenth of that over a run on the first 4 KB.
+TEST_F(Vodiv, BinaryJunkIsCopiedInTheMemoryOfItsLongestLine) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  const std::string source = junk(20 << 20, "'\x1a");
+  ASSERT_LT(longest_line(source), 16u << 10);
+  Run small = run_vodiv({"-S", "small.upi"}, {{"small.upi", source.substr(0, 4096)}},
+                        {.measure_memory = true});
+  Run r = run_vodiv({"-S", "song.upi"}, {{"song.upi", source}}, {.measure_memory = true});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.files["SONG.MPI"] == text_mode_copy(source))
+      << "the intermediate file has " << r.files["SONG.MPI"].size() << " bytes";
+  ASSERT_GT(small.peak_rss_kb, 0);
+  ASSERT_GT(r.peak_rss_kb, 0);
+  EXPECT_LT(r.peak_rss_kb - small.peak_rss_kb, 2 << 10)
+      << "peak " << r.peak_rss_kb << " KB for 20 MB, " << small.peak_rss_kb << " KB for 4 KB";
+}
+
+size_t count_of(std::string_view text, std::string_view piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string_view::npos;
+       at = text.find(piece, at + piece.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// Any bytes but Ctrl-Z: the conversion ends in a report for some line, or
+// converts everything. After a report the intermediate file holds exactly
+// what the lines before that one give on their own.
+TEST_F(Vodiv, BinaryJunkEndsInAReportOrAWholeConversion) {
+  const std::string source = junk(20 << 20, "\x1a");
+  Run r = run_vodiv({"-S", "song.upi"}, {{"song.upi", source}});
+  ASSERT_LT(r.code, 1000) << "vodiv was killed by signal " << r.code - 1000;
+  const std::string written = r.files["SONG.MPI"];
+  if (r.code == 0 || r.code == 101) {
+    EXPECT_EQ(count_of(written, "\r\n"), count_of(source, "\n"));
+    return;
+  }
+  ASSERT_GE(r.code, 200);
+  ASSERT_LE(r.code, 211);
+  const size_t failing = count_of(written, "\r\n") + 1;
+  char header[64];
+  std::snprintf(header, sizeof header, "song.upi    (%05zu)  Error ", failing);
+  const size_t report = r.err.find(header);
+  ASSERT_NE(report, std::string::npos) << r.err.substr(0, 200);
+  // Only warning lines come before the report.
+  EXPECT_EQ(count_of(r.err.substr(0, report), "\n"),
+            count_of(r.err.substr(0, report), "  Warning : "));
+  EXPECT_NE(r.err.find(header + std::to_string(r.code) + "\n", report), std::string::npos);
+
+  size_t end = 0;
+  for (size_t line = 1; line < failing; ++line) {
+    end = source.find('\n', end) + 1;
+  }
+  Run before = run_vodiv({"-S", "before.upi"}, {{"before.upi", source.substr(0, end)}});
+  EXPECT_TRUE(before.code == 0 || before.code == 101) << before.code;
+  EXPECT_TRUE(before.files["BEFORE.MPI"] == written);
 }
 
 TEST_F(Vodiv, WordsReachCompilerIntactAndNoShellRuns) {
