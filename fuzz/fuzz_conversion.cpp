@@ -1,0 +1,658 @@
+// Feeds arbitrary bytes, as a source file, through the conversion a real run
+// makes, and checks what must hold for every input:
+//   - the result is 0, 101 or a source error code;
+//   - the diagnostics are warning lines, then for an error exactly one report
+//     of the right shape (two when 200 is followed by 201);
+//   - on success every line break read is written as CR LF, and every line
+//     without a brace construct is copied byte for byte;
+//   - on an error the intermediate text is exactly what converting the lines
+//     before the failing one gives;
+//   - the same bytes give the same result twice, the text-mode reading is
+//     the same as reading the already cleaned text, and a line that crosses
+//     a read block changes nothing.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/text_file.h"
+#include "scanner/scanner.h"
+
+namespace {
+
+using vodiv::ResultCode;
+
+constexpr std::string_view kBaseName = "song.upi";
+constexpr std::string_view kRightPointer = "\n\x81\xA8 ";   // line break, →, space
+constexpr std::string_view kLeftPointer = "\x81\xA9\n   ";  // ←, line break, three spaces
+
+// カウント数が整数値ではありません
+constexpr std::string_view kWarningText =
+    "\x83J\x83"
+    "E\x83\x93\x83g\x90\x94\x82\xAA\x90\xAE\x90\x94\x92l\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC"
+    "\x82\xB9\x82\xF1";
+
+enum Pointers { RIGHT_ONLY, LEFT_ONLY, EITHER };
+
+struct ErrorForm {
+  int code;
+  std::string_view text;  // for 204, up to the "(C" before the whole-note count
+  Pointers pointers;
+};
+
+constexpr ErrorForm kErrorForms[] = {
+    // {} 中に規定外の音符があります
+    {200,
+     "{} \x92\x86\x82\xC9\x8BK\x92\xE8\x8AO\x82\xCC\x89\xB9\x95\x84\x82\xAA\x82\xA0\x82\xE8\x82"
+     "\xDC\x82\xB7",
+     RIGHT_ONLY},
+    // {} 中の要素が足りません
+    {201,
+     "{} \x92\x86\x82\xCC\x97v\x91"
+     "f\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1",
+     RIGHT_ONLY},
+    // # の後にカウントが指定されていません
+    {202,
+     "# \x82\xCC\x8C\xE3\x82\xC9\x83J\x83"
+     "E\x83\x93\x83g\x82\xAA\x8Ew\x92\xE8\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1",
+     RIGHT_ONLY},
+    // 数値が 255 を越えています
+    {203, "\x90\x94\x92l\x82\xAA 255 \x82\xF0\x89z\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7",
+     RIGHT_ONLY},
+    // カウント数が 1 を下回ります (C
+    {204,
+     "\x83J\x83"
+     "E\x83\x93\x83g\x90\x94\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xE8\x82\xDC\x82\xB7 (C",
+     RIGHT_ONLY},
+    // 数値が 255 を越えています
+    {205, "\x90\x94\x92l\x82\xAA 255 \x82\xF0\x89z\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7",
+     RIGHT_ONLY},
+    // 数値が 1 を下回っています
+    {206,
+     "\x90\x94\x92l\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7",
+     RIGHT_ONLY},
+    // Delay Count が長すぎて Pitch Bend が掛かりません: a field, or no room left by the defaults
+    {207,
+     "Delay Count \x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xC4 Pitch Bend "
+     "\x82\xAA\x8A|\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1",
+     EITHER},
+    // Speed が遅すぎて Pitch Bend が掛かりません
+    {208,
+     "Speed \x82\xAA\x92x\x82\xB7\x82\xAC\x82\xC4 Pitch Bend "
+     "\x82\xAA\x8A|\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1",
+     RIGHT_ONLY},
+    // Pitch Bend の Rate が大きくなり過ぎます
+    {209,
+     "Pitch Bend \x82\xCC Rate "
+     "\x82\xAA\x91\xE5\x82\xAB\x82\xAD\x82\xC8\x82\xE8\x89\xDF\x82\xAC\x82\xDC\x82\xB7",
+     LEFT_ONLY},
+    // いくつかの音符のカウント数が 1 を下回ります
+    {210,
+     "\x82\xA2\x82\xAD\x82\xC2\x82\xA9\x82\xCC\x89\xB9\x95\x84\x82\xCC\x83J\x83"
+     "E\x83\x93\x83g\x90\x94\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xE8\x82\xDC\x82\xB7",
+     LEFT_ONLY},
+    // 16進表記の値が異常です
+    {211, "16\x90i\x95\x5C\x8BL\x82\xCC\x92l\x82\xAA\x88\xD9\x8F\xED\x82\xC5\x82\xB7", RIGHT_ONLY},
+};
+
+// A broken property ends the run, so that libFuzzer keeps the input.
+void require(bool holds, const char* property) {
+  if (!holds) {
+    std::fprintf(stderr, "property broken: %s\n", property);
+    std::abort();
+  }
+}
+
+const ErrorForm* error_form(int code) {
+  for (const ErrorForm& form : kErrorForms) {
+    if (form.code == code) {
+      return &form;
+    }
+  }
+  return nullptr;
+}
+
+struct Conversion {
+  int result = 0;
+  std::string intermediate;
+  std::string diagnostics;
+
+  bool operator==(const Conversion&) const = default;
+};
+
+std::string take_stream(std::FILE* stream, char*& data, size_t& size) {
+  require(std::fclose(stream) == 0, "memory stream closes");
+  std::string text(data, size);
+  std::free(data);
+  return text;
+}
+
+// What the driver does between opening and closing the two files.
+Conversion convert(std::string_view source) {
+  std::string buffer(source);
+  buffer.push_back('\0');  // fmemopen wants a buffer even for empty input
+  std::FILE* in = fmemopen(buffer.data(), source.size(), "r");
+  char* out_data = nullptr;
+  size_t out_size = 0;
+  std::FILE* out = open_memstream(&out_data, &out_size);
+  char* err_data = nullptr;
+  size_t err_size = 0;
+  std::FILE* err = open_memstream(&err_data, &err_size);
+  require(in != nullptr && out != nullptr && err != nullptr, "memory streams open");
+
+  vodiv::TextReader reader = vodiv::make_text_reader(in);
+  vodiv::TextWriter writer = vodiv::make_text_writer(out);
+  const vodiv::Console console{err, vodiv::Charset::SHIFT_JIS};
+  Conversion conversion;
+  conversion.result =
+      vodiv::code_number(vodiv::preprocess_file(reader, writer, kBaseName, console));
+  require(vodiv::flush_text(writer), "memory stream takes every write");
+  std::fclose(in);
+  conversion.intermediate = take_stream(out, out_data, out_size);
+  conversion.diagnostics = take_stream(err, err_data, err_size);
+  return conversion;
+}
+
+// The text as read in text mode: Ctrl-Z ends it, carriage returns vanish.
+std::string text_read(std::string_view raw) {
+  std::string text;
+  for (char c : raw) {
+    if (c == '\x1A') {
+      break;
+    }
+    if (c != '\r') {
+      text.push_back(c);
+    }
+  }
+  return text;
+}
+
+// Lines with their ends; a last piece without an end is a line too.
+std::vector<std::string_view> split_lines(std::string_view text, std::string_view end) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t found = text.find(end, start);
+    size_t stop = found == std::string_view::npos ? text.size() : found + end.size();
+    lines.push_back(text.substr(start, stop - start));
+    start = stop;
+  }
+  return lines;
+}
+
+size_t count_of(std::string_view text, std::string_view piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string_view::npos;
+       at = text.find(piece, at + piece.size())) {
+    ++count;
+  }
+  return count;
+}
+
+bool is_body_byte(char c) {
+  return (c >= 'a' && c <= 'g') || c == '<' || c == '>' || c == '+' || c == '-' || c == '=' ||
+         c == '}';
+}
+
+// Bytes an expansion is made of: note tokens, numbers and their marks.
+bool is_expansion_byte(char c) {
+  return (c >= 'a' && c <= 'g') || c == '<' || c == '>' || c == '+' || c == '-' || c == '=' ||
+         (c >= '0' && c <= '9') || c == '#' || c == '_' || c == ',' || c == '.';
+}
+
+bool is_part_letter(char c) {
+  return c != '\0' && std::string_view("ABCDEFGHIJKXYZ").find(c) != std::string_view::npos;
+}
+
+char byte_at(std::string_view line, size_t pos) {
+  return pos < line.size() ? line[pos] : '\0';
+}
+
+// Up to three decimal digits, as a successful conversion reads them.
+size_t digits_at(std::string_view line, size_t pos) {
+  size_t count = 0;
+  while (count < 3 && byte_at(line, pos + count) >= '0' && byte_at(line, pos + count) <= '9') {
+    ++count;
+  }
+  return count;
+}
+
+size_t closing_quote(std::string_view line, size_t from) {
+  for (size_t i = from; i < line.size(); ++i) {
+    if (line[i] == '"' && (i == 0 || line[i - 1] != '\\')) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The lexical rules alone, written down again: where a successful conversion
+// replaces text. Nothing here depends on the values of counts or pitches.
+struct Lexer {
+  bool in_string = false;
+  bool whole_count_set = false;
+
+  struct Span {
+    size_t begin;
+    size_t end;
+  };
+
+  std::vector<Span> constructs(std::string_view line) {
+    std::vector<Span> spans;
+    size_t pos = 0;
+    bool in_part = false;
+    if (in_string) {
+      const size_t close = closing_quote(line, 0);
+      if (close == std::string_view::npos) {
+        return spans;
+      }
+      in_string = false;
+      pos = close + 1;
+    }
+    while (pos < line.size()) {
+      const char c = line[pos];
+      const char next = byte_at(line, pos + 1);
+      if (c == '\'') {
+        in_part = false;
+        if (next == '"') {
+          const size_t close = closing_quote(line, pos + 2);
+          if (close == std::string_view::npos) {
+            in_string = true;
+            return spans;
+          }
+          pos = close + 1;
+        } else if (pos + 1 < line.size() && is_part_letter(next)) {
+          const size_t gap = line.find_first_of(" \t", pos + 2);
+          in_part = gap != std::string_view::npos;
+          pos = in_part ? gap + 1 : line.size();
+        } else {
+          pos += 1;
+        }
+      } else if (c == ';') {
+        const size_t close = line.find(';', pos + 1);
+        pos = close == std::string_view::npos ? line.size() : close + 1;
+      } else if (in_part && c == 'C' && !whole_count_set) {
+        if (next == '$') {
+          pos += 4;
+          whole_count_set = true;
+        } else {
+          const size_t digits = digits_at(line, pos + 1);
+          pos += 1 + digits;
+          whole_count_set = digits > 0;
+        }
+      } else if (in_part && c == 'l') {
+        size_t at = pos + 1;
+        const bool sharp = next == '#';
+        at += sharp ? 1 : 0;
+        if (byte_at(line, at) == '$') {
+          at += 3;
+        } else if (digits_at(line, at) > 0 || sharp) {
+          at += digits_at(line, at);
+        } else {
+          pos += 1;
+          continue;
+        }
+        while (byte_at(line, at) == '.') {
+          ++at;
+        }
+        pos = at;
+      } else if (in_part && c == '{' && (next == '+' || next == '-' || next == '=')) {
+        const size_t close = line.find('}', pos + 2);
+        pos = close == std::string_view::npos ? line.size() : close + 1;
+      } else if (in_part && c == '{' &&
+                 (next == '<' || next == '>' || (next >= 'a' && next <= 'g'))) {
+        pos = construct_end(line, pos, spans);
+      } else if (in_part && c == '{') {
+        pos = std::min(pos + 2, line.size());
+      } else {
+        pos += 1;
+      }
+    }
+    return spans;
+  }
+
+  // A construct from its '{' through its suffix.
+  static size_t construct_end(std::string_view line, size_t brace, std::vector<Span>& spans) {
+    size_t at = brace + 1;
+    size_t notes = 0;
+    while (at < line.size() && is_body_byte(line[at]) && line[at] != '}') {
+      notes += line[at] >= 'a' && line[at] <= 'g' ? 1 : 0;
+      ++at;
+    }
+    at += 1;  // the '}'
+    if (byte_at(line, at) == '#') {
+      ++at;
+    }
+    if (byte_at(line, at) == '$') {
+      at += 3;
+    }
+    at += digits_at(line, at);
+    while (byte_at(line, at) == '.') {
+      ++at;
+    }
+    if (notes == 2) {
+      bool delay_given = false;
+      bool speed_given = false;
+      while (byte_at(line, at) == ',' && !speed_given) {
+        ++at;
+        const size_t digits = digits_at(line, at);
+        if (delay_given) {
+          speed_given = true;
+        }
+        delay_given = true;
+        at += digits;
+      }
+    }
+    at = std::min(at, line.size());
+    spans.push_back({brace, at});
+    return at;
+  }
+};
+
+// Bytes that no expansion holds, in order.
+std::string foreign_bytes(std::string_view text) {
+  std::string kept;
+  for (char c : text) {
+    if (!is_expansion_byte(c)) {
+      kept.push_back(c);
+    }
+  }
+  return kept;
+}
+
+// One converted line against its source line: outside the constructs every
+// byte is copied, and what stands in for a construct holds no other bytes.
+void check_line(Lexer& lexer, std::string_view read, std::string_view out) {
+  const std::vector<Lexer::Span> spans = lexer.constructs(read);
+  if (spans.empty()) {
+    require(read == out, "a line without a construct is copied byte for byte");
+    return;
+  }
+  std::string outside;
+  size_t from = 0;
+  for (const Lexer::Span& span : spans) {
+    outside.append(read.substr(from, span.begin - from));
+    from = span.end;
+  }
+  outside.append(read.substr(from));
+  require(out.starts_with(read.substr(0, spans.front().begin)),
+          "the text before the first construct is copied");
+  require(out.ends_with(read.substr(spans.back().end)),
+          "the text after the last construct is copied");
+  require(foreign_bytes(out) == foreign_bytes(outside),
+          "constructs are replaced by notes and numbers, everything else is copied");
+}
+
+struct Cursor {
+  std::string_view text;
+  size_t pos = 0;
+
+  std::string_view rest() const { return text.substr(pos); }
+  bool at_end() const { return pos == text.size(); }
+  bool take(std::string_view piece) {
+    if (rest().substr(0, piece.size()) != piece) {
+      return false;
+    }
+    pos += piece.size();
+    return true;
+  }
+  // Decimal digits, at least `min` of them; -1 when there are fewer.
+  long long take_number(size_t min) {
+    size_t start = pos;
+    long long value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 12) {
+      value = value * 10 + (text[pos] - '0');
+      ++pos;
+    }
+    if (pos - start < min) {
+      pos = start;
+      return -1;
+    }
+    return value;
+  }
+};
+
+// "song.upi    (" and the zero-filled line number; -1 when it is not there.
+long long take_header_start(Cursor& cursor) {
+  std::string name(kBaseName);
+  name.append(12 - name.size(), ' ');
+  const size_t start = cursor.pos;
+  if (!cursor.take(name) || !cursor.take("(")) {
+    cursor.pos = start;
+    return -1;
+  }
+  long long line = cursor.take_number(5);
+  if (line < 0 || !cursor.take(")  ")) {
+    cursor.pos = start;
+    return -1;
+  }
+  return line;
+}
+
+std::vector<long long> take_warnings(Cursor& cursor) {
+  std::vector<long long> lines;
+  for (;;) {
+    const size_t start = cursor.pos;
+    long long line = take_header_start(cursor);
+    if (line < 0 || !cursor.take("Warning : ") || !cursor.take(kWarningText) ||
+        !cursor.take("\n")) {
+      cursor.pos = start;
+      return lines;
+    }
+    lines.push_back(line);
+  }
+}
+
+void take_error_header(Cursor& cursor, long long line, int code) {
+  const ErrorForm* form = error_form(code);
+  require(form != nullptr, "an error report has a code of the table");
+  require(take_header_start(cursor) == line, "the error header names the failing line");
+  require(cursor.take("Error " + std::to_string(code) + "\n ") && cursor.take(form->text),
+          "the error header has its code and message");
+  if (code == 204) {
+    long long whole = cursor.take_number(1);
+    require(whole >= 0 && whole <= 255 && cursor.take(")"), "204 names the whole-note count");
+  }
+  require(cursor.take("\n\n"), "the error header ends in an empty line");
+}
+
+// Echo and pointer of a brace error: the echo is the line up to a point and
+// the rest is the line from there. Returns where the line was cut, or -1.
+long long try_line_cut(Cursor& cursor, std::string_view line, Pointers pointers) {
+  const std::string_view text = cursor.rest();
+  for (size_t cut = 0; cut <= line.size(); ++cut) {
+    if (cut > 0 && (cut > text.size() || text[cut - 1] != line[cut - 1])) {
+      break;
+    }
+    for (std::string_view pointer : {kRightPointer, kLeftPointer}) {
+      if ((pointer == kRightPointer && pointers == LEFT_ONLY) ||
+          (pointer == kLeftPointer && pointers == RIGHT_ONLY)) {
+        continue;
+      }
+      std::string expected(pointer);
+      expected.append(line.substr(cut));
+      expected.push_back('\n');
+      if (text.substr(cut, expected.size()) == expected) {
+        cursor.pos += cut + expected.size();
+        return static_cast<long long>(cut);
+      }
+    }
+  }
+  return -1;
+}
+
+size_t take_line_cut(Cursor& cursor, std::string_view line, Pointers pointers) {
+  long long cut = try_line_cut(cursor, line, pointers);
+  require(cut >= 0, "the echo and the rest of a brace error make up the failing line");
+  return static_cast<size_t>(cut);
+}
+
+// The code of the error header at the cursor, without taking it; -1 if none.
+long long peek_error_code(const Cursor& cursor) {
+  Cursor look = cursor;
+  if (take_header_start(look) < 0 || !look.take("Error ")) {
+    return -1;
+  }
+  return look.take_number(1);
+}
+
+// Echo and pointer of a C or l command error: the echo is the converted text
+// before the command, the rest is the line from the command on. The report
+// is the last thing written. Returns where the command starts.
+size_t take_command_cut(Cursor& cursor, std::string_view line) {
+  const std::string_view text = cursor.rest();
+  for (size_t start = 0; start < line.size(); ++start) {
+    if (line[start] != 'C' && line[start] != 'l') {
+      continue;
+    }
+    std::string tail(kRightPointer);
+    tail.append(line.substr(start));
+    tail.push_back('\n');
+    if (text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail) {
+      cursor.pos = cursor.text.size();
+      return start;
+    }
+  }
+  require(false, "a command error points at a C or l of the failing line");
+  return 0;
+}
+
+std::string join(const std::vector<std::string_view>& lines, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    text.append(lines[i]);
+  }
+  return text;
+}
+
+void check_success(const Conversion& run, std::string_view text,
+                   const std::vector<std::string_view>& lines) {
+  require(count_of(run.intermediate, "\r\n") == count_of(text, "\n"),
+          "every line feed read is written as CR LF");
+  require(count_of(run.intermediate, "\r") == count_of(run.intermediate, "\n") &&
+              count_of(run.intermediate, "\n") == count_of(run.intermediate, "\r\n"),
+          "no other CR or LF is written");
+  const std::vector<std::string_view> written = split_lines(run.intermediate, "\r\n");
+  require(written.size() == lines.size(), "as many lines are written as were read");
+  Lexer lexer;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view read = lines[i];
+    std::string_view out = written[i];
+    const bool read_ends = read.ends_with('\n');
+    require(read_ends == out.ends_with("\r\n"), "a line keeps its line break or its lack of one");
+    read.remove_suffix(read_ends ? 1 : 0);
+    out.remove_suffix(read_ends ? 2 : 0);
+    check_line(lexer, read, out);
+  }
+}
+
+void check_failure(const Conversion& run, Cursor& cursor,
+                   const std::vector<std::string_view>& lines) {
+  // The failing line is the one after the lines written.
+  const size_t failing = count_of(run.intermediate, "\r\n") + 1;
+  require(failing <= lines.size(), "the failing line was read");
+  const std::string_view line = lines[failing - 1];
+  const std::string before = join(lines, failing - 1);
+
+  const Conversion prefix = convert(before);
+  require(prefix.result == 0 || prefix.result == 101, "the lines before the failing one convert");
+  require(prefix.intermediate == run.intermediate,
+          "the intermediate text is exactly the converted lines before the failing one");
+  require(run.diagnostics.starts_with(prefix.diagnostics),
+          "the diagnostics of the earlier lines come first, unchanged");
+  check_success(prefix, before, split_lines(before, "\n"));
+
+  const ErrorForm* form = error_form(run.result);
+  if (run.result == 201 && peek_error_code(cursor) == 200) {
+    // 200 first, then 201 for the same line, cut one byte further on.
+    take_error_header(cursor, static_cast<long long>(failing), 200);
+    const size_t cut = take_line_cut(cursor, line, RIGHT_ONLY);
+    require(cut == line.size() || !is_body_byte(line[cut]), "200 points at a byte not in a body");
+    take_error_header(cursor, static_cast<long long>(failing), 201);
+    const size_t second = take_line_cut(cursor, line, RIGHT_ONLY);
+    require(second == (cut < line.size() ? cut + 1 : cut), "201 echoes through the stray byte");
+    return;
+  }
+  take_error_header(cursor, static_cast<long long>(failing), run.result);
+  if (run.result == 203 || run.result == 211) {
+    // Raised by the brace suffix, or by a C or l command, whose echo is the
+    // converted text before it.
+    const std::string_view report = cursor.rest();
+    if (try_line_cut(cursor, line, RIGHT_ONLY) >= 0) {
+      return;
+    }
+    const size_t command = take_command_cut(cursor, line);
+    const std::string echo(
+        report.substr(0, report.size() - kRightPointer.size() - (line.size() - command) - 1));
+    const Conversion upto = convert(before + std::string(line.substr(0, command)));
+    require(upto.result == 0 || upto.result == 101, "the text before the command converts");
+    require(upto.intermediate == run.intermediate + echo,
+            "a command error echoes the text converted before the command");
+    return;
+  }
+  const size_t cut = take_line_cut(cursor, line, form->pointers);
+  if (run.result == 200) {
+    require(cut == line.size() || !is_body_byte(line[cut]), "200 points at a byte not in a body");
+  }
+  if (run.result == 201) {
+    require(cut > 0 && line[cut - 1] == '}', "201 alone echoes through the closing brace");
+  }
+}
+
+void check(std::string_view raw) {
+  const Conversion run = convert(raw);
+  require(convert(raw) == run, "the same bytes convert the same way twice");
+  const std::string text = text_read(raw);
+  require(convert(text) == run, "text-mode reading drops CR and stops at Ctrl-Z, nothing else");
+  const std::vector<std::string_view> lines = split_lines(text, "\n");
+
+  // Memory streams neither fail to read nor to write and no allocation fails
+  // here, so 103, 105 and 107 would be faults as much as a code off the table.
+  const bool ok = run.result == 0 || run.result == 101;
+  require(ok || error_form(run.result) != nullptr, "the result is 0, 101 or a source error code");
+
+  Cursor cursor{run.diagnostics};
+  const std::vector<long long> warnings = take_warnings(cursor);
+  require((run.result == 101) == (ok && !warnings.empty()),
+          "the result is 101 exactly when warnings were written and no error");
+  for (size_t i = 0; i < warnings.size(); ++i) {
+    require(warnings[i] >= 1 && static_cast<size_t>(warnings[i]) <= lines.size() &&
+                (i == 0 || warnings[i] >= warnings[i - 1]),
+            "warnings name lines read, in order");
+  }
+  if (ok) {
+    require(cursor.at_end(), "a conversion without error writes only warnings");
+    check_success(run, text, lines);
+  } else {
+    check_failure(run, cursor, lines);
+    require(cursor.at_end(), "nothing follows the error report");
+    for (long long line : warnings) {
+      require(static_cast<size_t>(line) <= count_of(run.intermediate, "\r\n") + 1,
+              "no warning comes from a line after the failing one");
+    }
+  }
+
+  // The same text after a line that fills most of the first read block: the
+  // block boundary falls inside the text, and nothing may change but the line
+  // numbers. Converting 64 KB is slow, so only one input in eight is shifted.
+  if (raw.size() % 8 != 0) {
+    return;
+  }
+  const size_t shift = raw.empty() ? 0 : static_cast<unsigned char>(raw[0]) % (raw.size() + 1);
+  const std::string filler(65535 - shift, 'x');
+  const Conversion shifted = convert(filler + "\n" + std::string(raw));
+  require(shifted.result == run.result, "a read block boundary does not change the result");
+  require(shifted.intermediate == filler + "\r\n" + run.intermediate,
+          "a read block boundary does not change the intermediate text");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  check(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
