@@ -129,11 +129,11 @@ make_source song1.upi $((1 * mib)) 40
 make_source song16.upi $((16 * mib)) 40
 make_source long64.upi $((64 * mib)) $((1 * mib))
 printf "  %-32s %10s\n" "source" "peak KiB"
-for spec in "song1.upi:1 MiB, 40-byte lines" "song16.upi:16 MiB, 40-byte lines" \
+for entry in "song1.upi:1 MiB, 40-byte lines" "song16.upi:16 MiB, 40-byte lines" \
   "song64.upi:64 MiB, 40-byte lines" "long64.upi:64 MiB, 1 MiB lines"; do
-  file=${spec%%:*}
+  file=${entry%%:*}
   kib=$(peak_kib "$file")
-  printf "  %-32s %10s\n" "${spec#*:}" "$kib"
+  printf "  %-32s %10s\n" "${entry#*:}" "$kib"
 done
 
 if [[ -z ${SKIP_GBENCH:-} ]]; then

@@ -309,7 +309,9 @@ class Vodiv : public ::testing::Test {
     // Relative to the working directory, which the compiler shares.
     env.push_back("FAKE_ZRK_LOG=../zrk.log");
     env.push_back("FAKE_ZRK_COPY=../zrk.copy");
+    // A setting of the test replaces the harness's own (LC_ALL, say).
     for (const auto& [name, value] : setup.env) {
+      std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(name + "="); });
       env.push_back(name + "=" + value);
     }
 
@@ -521,6 +523,41 @@ TEST_F(Vodiv, WarningsOnlyAndCleanCompileGive101AndDeleteWithD) {
   EXPECT_EQ(r.files, (Files{{"song.upi", kWarnSource}}));
   EXPECT_EQ(zrk_log(), "SONG.MPI\n--\n");
   EXPECT_EQ(zrk_copy(), kWarnIntermediate);
+}
+
+// Under a UTF-8 locale the tool's own texts come in UTF-8; the source bytes it
+// quotes, and the intermediate file, stay exactly as they are.
+TEST_F(Vodiv, Utf8LocaleWritesOwnTextsInUtf8) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  const std::string source = "'A l3 ;\x82\xA0;\n'A {c}4\n";
+  Run r = run_vodiv({"-S", "song.upi"}, {{"song.upi", source}}, {.env = {{"LC_ALL", "C.UTF-8"}}});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(
+      r.err,
+      "song.upi    (00001)  Warning : "
+      // カウント数が整数値ではありません
+      "\xE3\x82\xAB\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\x88\xE6\x95\xB0\xE3\x81\x8C\xE6\x95\xB4"
+      "\xE6\x95\xB0\xE5\x80\xA4\xE3\x81\xA7\xE3\x81\xAF\xE3\x81\x82\xE3\x82\x8A\xE3\x81\xBE"
+      "\xE3\x81\x9B\xE3\x82\x93\n"
+      "song.upi    (00002)  Error 201\n "
+      // {} 中の要素が足りません
+      "{} \xE4\xB8\xAD\xE3\x81\xAE\xE8\xA6\x81\xE7\xB4\xA0\xE3\x81\x8C\xE8\xB6\xB3\xE3\x82\x8A"
+      "\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\n\n"
+      "'A {c}\n\xE2\x86\x92 4\n\n");
+  EXPECT_EQ(r.code, 201);
+  EXPECT_EQ(r.files, (Files{{"song.upi", source}, {"SONG.MPI", "'A l3 ;\x82\xA0;\r\n"}}));
+}
+
+TEST_F(Vodiv, Utf8LocaleWritesUsageInUtf8) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  Run r = run_vodiv({"-?"}, {}, {.env = {{"LC_ALL", "C.UTF-8"}}});
+  EXPECT_EQ(r.code, 0);
+  // このヘルプ表示
+  EXPECT_NE(r.out.find("         ? : \xE3\x81\x93\xE3\x81\xAE\xE3\x83\x98\xE3\x83\xAB\xE3\x83\x97"
+                       "\xE8\xA1\xA8\xE7\xA4\xBA\n"),
+            std::string::npos);
+  // The same words in Shift_JIS are gone.
+  EXPECT_EQ(r.out.find("\x82\xB1\x82\xCC\x83\x77\x83\x8B\x83\x76"), std::string::npos);
 }
 
 TEST_F(Vodiv, OnlyConvertingWithWarningsStillEndsInLineBreak) {
