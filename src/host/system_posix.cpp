@@ -126,19 +126,6 @@ bool is_same_existing_file(const std::string& first, const std::string& second) 
          a.st_ino == b.st_ino;
 }
 
-void remove_file(const std::string& path) {
-  std::remove(path.c_str());
-}
-
-bool close_file(std::FILE* file) {
-  return std::fclose(file) == 0;
-}
-
-void flush_console() {
-  std::fflush(stdout);
-  std::fflush(stderr);
-}
-
 int run_compiler(const std::string& output_name, const std::string& second_name,
                  const std::vector<std::string>& compiler_options) {
   std::string program = find_compiler();

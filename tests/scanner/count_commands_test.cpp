@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "scanner/scan_text.h"
 #include "scanner/scanner.h"
 
 namespace vodiv {
@@ -66,39 +67,6 @@ CommandRun run_command(std::string_view command, Take take) {
   std::free(data);
   run.consumed = read_pos - 3;
   run.output_line = run.scanner.output_line;
-  return run;
-}
-
-struct ScanRun {
-  std::string output;
-  std::string diagnostics;
-  ResultCode result = ResultCode::OK;
-  FileSettings settings;
-};
-
-// Feeds the text line by line through one scanner, stopping at an error.
-ScanRun scan_text(std::string_view text) {
-  ScanRun run;
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  const Console console{stream, Charset::SHIFT_JIS};
-  Scanner scanner;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t feed = text.find('\n', start);
-    const size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
-    run.result = scan_line(scanner, text.substr(start, end - start), "SONG.MML", console);
-    if (is_failure(run.result)) {
-      break;
-    }
-    run.output += scanner.output_line;
-    start = end;
-  }
-  std::fclose(stream);
-  run.diagnostics.assign(data, size);
-  std::free(data);
-  run.settings = scanner.settings;
   return run;
 }
 
