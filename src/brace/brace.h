@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,18 @@ enum BendMode : uint8_t {
 // are kept in place, so a usual construct needs no memory of its own.
 class NoteTokenList {
  public:
+  NoteTokenList() = default;
+  // Only the places in use are copied; the others are never read.
+  NoteTokenList(const NoteTokenList& other) : spilled_(other.spilled_), size_(other.size_) {
+    std::copy_n(other.in_place_, std::min(size_, kInPlace), in_place_);
+  }
+  NoteTokenList& operator=(const NoteTokenList& other) {
+    spilled_ = other.spilled_;
+    size_ = other.size_;
+    std::copy_n(other.in_place_, std::min(size_, kInPlace), in_place_);
+    return *this;
+  }
+
   void push_back(std::string_view token) {
     if (size_ < kInPlace) {
       in_place_[size_] = Span{token.data(), token.size()};
@@ -45,8 +58,9 @@ class NoteTokenList {
     const char* data;
     size_t size;
   };
-  static constexpr size_t kInPlace = 16;
-  Span in_place_[kInPlace]{};
+  static constexpr size_t kInPlace = 8;
+  // Left unset until used: a construct pays nothing for places it does not need.
+  Span in_place_[kInPlace];
   std::vector<Span> spilled_;
   size_t size_ = 0;
 };
