@@ -97,4 +97,4 @@ esac
 
 echo "Running the end-to-end suite against $exe under wine"
 VODIV_E2E_BINARY=$exe VODIV_E2E_RUNNER=$runner VODIV_E2E_FAKE_DIR=$fake_dir \
-  timeout 600 "$e2e"
+  timeout 1800 "$e2e"
