@@ -6,6 +6,10 @@
 
 namespace vodiv {
 
+std::FILE* create_output_file(const std::string& path) {
+  return std::fopen(path.c_str(), "wb");
+}
+
 void remove_file(const std::string& path) {
   std::remove(path.c_str());
 }

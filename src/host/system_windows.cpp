@@ -311,10 +311,6 @@ std::FILE* open_source_file(const std::string& path) {
   return file;
 }
 
-std::FILE* create_output_file(const std::string& path) {
-  return std::fopen(path.c_str(), "wb");
-}
-
 bool is_same_existing_file(const std::string& first, const std::string& second) {
   BY_HANDLE_FILE_INFORMATION info[2];
   const std::string* paths[2] = {&first, &second};
