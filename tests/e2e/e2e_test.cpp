@@ -639,6 +639,23 @@ TEST_F(Vodiv, FailedWriteIs105AndCompilerNotRun) {
   EXPECT_EQ(zrk_log(), "");
 }
 
+// Lines reach the disk in blocks, so the failed write of line 1 only shows
+// when the file is closed, after line 2 has failed: the lost line still makes
+// it 105, after the report of line 2.
+TEST_F(Vodiv, FailedWriteFoundAfterALaterErrorIsStill105) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  make_link("SONG.MPI", "/dev/full");
+  Run r = run_vodiv({"song.upi"}, {{"song.upi", "'A c\n'A C300\n"}});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err,
+            "song.upi    (00002)  Error 203\n " + k203 + "\n\n'A \n" + kRight + " C300\n\n" + k105);
+  EXPECT_EQ(r.code, 105);
+  EXPECT_EQ(zrk_log(), "");
+}
+
 TEST_F(Vodiv, DirectoryAsSourceIs103AndNoIntermediate) {
   make_dir("song.upi");
   Run r = run_vodiv({"song.upi"});
