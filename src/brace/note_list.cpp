@@ -30,7 +30,7 @@ LetterInfo letter_info(char letter) {
   }
 }
 
-// Pitches are 8-bit and wrap, as the driver's arithmetic always has.
+// Pitches are 8-bit and wrap.
 void add_to_pitch(int8_t& pitch, int amount) {
   pitch = static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint8_t>(pitch) + amount));
 }

@@ -14,6 +14,9 @@ std::string_view usage_text();
 std::string_view right_arrow();
 std::string_view left_arrow();
 
+// Written with its line break when memory runs out for a construct's tokens.
+std::string_view out_of_memory_text();
+
 // The message line of an error header; code 204 names the whole-note count.
 std::string error_text(ResultCode code, int whole_note_count);
 

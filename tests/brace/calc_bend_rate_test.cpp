@@ -48,11 +48,15 @@ INSTANTIATE_TEST_SUITE_P(NoRoom, CalcBendRate,
                                            RateCase{0, 4, 32, BEND_PERIOD, 20, 13, -1},
                                            // Compared unsigned: 200 is not a small
                                            // negative delay.
-                                           RateCase{0, 4, 5, BEND_SEMITONE, 200, 1, -1},
-                                           // Nor is a count of 200: span 100, 200 / 100 = 2.
-                                           RateCase{0, 4, 200, BEND_SEMITONE, 100, 1, 3},
-                                           // span 12 equals speed: one step, 200 / 1.
-                                           RateCase{0, 4, 32, BEND_SEMITONE, 20, 12, 201}));
+                                           RateCase{0, 4, 5, BEND_SEMITONE, 200, 1, -1}));
+
+// Just enough room: the unsigned comparison and a span equal to the speed.
+INSTANTIATE_TEST_SUITE_P(StepBoundaries, CalcBendRate,
+                         ::testing::Values(
+                             // A count of 200 is no negative number: span 100, 200 / 100 = 2.
+                             RateCase{0, 4, 200, BEND_SEMITONE, 100, 1, 3},
+                             // span 12 equals speed: one step, 200 / 1.
+                             RateCase{0, 4, 32, BEND_SEMITONE, 20, 12, 201}));
 
 // With count 2 and delay 1 there is one step, so the rate is the period
 // difference plus one and shows each rounded period: period(0) = 3816.
