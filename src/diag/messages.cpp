@@ -178,5 +178,8 @@ std::string_view right_arrow() {
 std::string_view left_arrow() {
   return "\x81\xA9";
 }
+std::string_view out_of_memory_text() {
+  return "out of memory\n";
+}
 
 }  // namespace vodiv

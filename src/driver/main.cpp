@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diag/messages.h"
 #include "driver/driver.h"
 #include "host/system.h"
 
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
     vodiv::flush_console();
     return result & 0xFF;
   } catch (const std::bad_alloc&) {
-    std::fputs("out of memory\n", stderr);
+    const std::string_view text = vodiv::out_of_memory_text();
+    std::fwrite(text.data(), 1, text.size(), stderr);
     return 1;
   }
 }
