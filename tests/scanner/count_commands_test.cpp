@@ -14,10 +14,6 @@
 namespace vodiv {
 namespace {
 
-// "カウント数が整数値ではありません"
-constexpr std::string_view kNotWhole =
-    "\x83\x4a\x83\x45\x83\x93\x83\x67\x90\x94\x82\xaa\x90\xae\x90\x94\x92\x6c\x82\xc5\x82\xcd\x82"
-    "\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
 // "数値が 255 を越えています"
 constexpr std::string_view kOver255 =
     "\x90\x94\x92\x6c\x82\xaa 255 \x82\xf0\x89\x7a\x82\xa6\x82\xc4\x82\xa2\x82\xdc\x82\xb7";
@@ -25,11 +21,6 @@ constexpr std::string_view kOver255 =
 constexpr std::string_view kBadHex =
     "16\x90\x69\x95\x5c\x8b\x4c\x82\xcc\x92\x6c\x82\xaa\x88\xd9\x8f\xed\x82\xc5\x82\xb7";
 constexpr std::string_view kRightArrow = "\x81\xa8";  // "→"
-
-std::string warning_line(const char* line_number) {
-  return std::string("SONG.MML    (") + line_number + ")  Warning : " + std::string(kNotWhole) +
-         "\n";
-}
 
 // The three pieces of a scanner error: header, the output line as echo, and
 // the rest of the line from the command on.

@@ -5,17 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "scanner/scan_text.h"
 #include "scanner/scanner.h"
 
 namespace vodiv {
 namespace {
 
 using namespace std::string_view_literals;
-
-// "カウント数が整数値ではありません"
-constexpr std::string_view kNotWhole =
-    "\x83\x4a\x83\x45\x83\x93\x83\x67\x90\x94\x82\xaa\x90\xae\x90\x94\x92\x6c\x82\xc5\x82\xcd\x82"
-    "\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
 
 struct FileRun {
   ResultCode result = ResultCode::OK;

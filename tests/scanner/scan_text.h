@@ -9,6 +9,17 @@
 
 namespace vodiv {
 
+// "カウント数が整数値ではありません"
+constexpr std::string_view kNotWhole =
+    "\x83\x4a\x83\x45\x83\x93\x83\x67\x90\x94\x82\xaa\x90\xae\x90\x94\x92\x6c\x82\xc5\x82\xcd\x82"
+    "\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+
+// The warning line for the base name SONG.MML at a zero-filled line number.
+inline std::string warning_line(const char* line_number) {
+  return std::string("SONG.MML    (") + line_number + ")  Warning : " + std::string(kNotWhole) +
+         "\n";
+}
+
 struct ScanRun {
   std::string output;
   std::string diagnostics;
