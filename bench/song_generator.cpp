@@ -71,6 +71,15 @@ constexpr std::array<std::string_view, 8> kContinuousLengths{"8",  "4",   "4",  
 constexpr std::array<std::string_view, 5> kKeySignatures{"{+f} ", "{-be} ", "{=fb} ", "{+fc} ",
                                                          "{=c} "};
 
+// Notes that a dense song writes straight after a construct.
+constexpr std::array<std::string_view, 4> kRunOnNotes{"c ", "e ", "g8 ", "r "};
+
+// Each of these warns once or twice whether the whole note is 96 or 128
+// counts, and leaves at least 12 counts for the constructs after it.
+constexpr std::array<std::string_view, 11> kWarningItems{
+    "l5 ",     "l7 ",       "l5. ",     "l7. ",       "{ce}5 ",    "{ce}7,2 ",
+    "{eg}5. ", "{ce}#13. ", "{cdef}5 ", "{ceg}#25. ", "{dg}#27.. "};
+
 // Default lengths of 12 counts and more.
 constexpr std::array<std::string_view, 5> kLengthCommands{"l8 ", "l4 ", "l2 ", "l8. ", "l4. "};
 
@@ -88,12 +97,15 @@ constexpr std::array<std::string_view, 5> kTopLines{"#Title ", "#Composer ", "#T
 struct Writer {
   Rng rng;
   std::string& out;
-  size_t constructs;  // percent of the items of part MML
+  size_t constructs;     // percent of the items of part MML
+  size_t warnings = 0;   // percent of the items of part MML that warn
+  bool dense = false;    // a note or a space after every construct
+  bool take_c96 = true;  // the first part header sets the whole-note count
   bool first_part = true;
   bool string_open = false;
 };
 
-void append_bend(Rng& rng, std::string& item) {
+void append_bend(Rng& rng, std::string& item, bool dense) {
   const Length& length = rng.pick(kBendLengths);
   item += '{';
   item += rng.pick(kBendBodies);
@@ -116,6 +128,8 @@ void append_bend(Rng& rng, std::string& item) {
   // Most constructs are followed by a space; some run into the next note.
   if (rng.below(4) != 0) {
     item += ' ';
+  } else if (dense) {
+    item += rng.pick(kRunOnNotes);
   }
 }
 
@@ -139,13 +153,18 @@ void append_comment_text(Rng& rng, std::string& text, size_t budget) {
   }
 }
 
-// One piece of a part's MML; constructs is the share of brace constructs in
-// percent, two bends to one run of continuous notes.
-std::string part_item(Rng& rng, size_t constructs) {
+// One piece of a part's MML; w.constructs is the share of brace constructs
+// in percent, two bends to one run of continuous notes.
+std::string part_item(Writer& w) {
+  Rng& rng = w.rng;
+  const size_t constructs = w.constructs;
   std::string item;
+  if (w.warnings > 0 && rng.below(100) < w.warnings) {
+    return std::string(rng.pick(kWarningItems));
+  }
   const size_t roll = rng.below(100);
   if (roll < constructs * 2 / 3) {
-    append_bend(rng, item);
+    append_bend(rng, item, w.dense);
   } else if (roll < constructs) {
     append_continuous(rng, item);
   } else if (roll < constructs + 3) {
@@ -177,20 +196,22 @@ void pad(std::string& out, size_t count) {
 void fill_part(Writer& w, size_t start, size_t budget) {
   for (int misses = 0; misses < 4;) {
     const size_t used = w.out.size() - start;
-    std::string item = part_item(w.rng, w.constructs);
+    std::string item = part_item(w);
     if (used + item.size() > budget) {
       ++misses;
       continue;
     }
     w.out += item;
   }
-  pad(w.out, budget - (w.out.size() - start));
+  if (w.out.size() - start < budget) {
+    pad(w.out, budget - (w.out.size() - start));
+  }
 }
 
 void part_header(Writer& w) {
   if (w.first_part) {
     // The whole-note count comes before any construct that depends on it.
-    w.out += "'A C96 l8 ";
+    w.out += w.take_c96 ? "'A C96 l8 " : "'A l8 ";
     w.first_part = false;
   } else {
     w.out += w.rng.below(5) < 2 ? w.rng.pick(kPeriodParts) : w.rng.pick(kSemitoneParts);
@@ -263,18 +284,91 @@ void top_line(Writer& w, size_t budget) {
   append_string_text(w.rng, w.out, budget - (w.out.size() - start));
 }
 
-}  // namespace
+struct ErrorForm {
+  int code;
+  std::string_view text;
+  bool c_command;    // needs a source whose first C command is this one
+  bool at_line_end;  // the line feed follows it directly
+};
 
-std::string generate_song(size_t total_bytes, size_t line_bytes, uint64_t seed) {
+// Ways to make each code that the MML can raise, in the C and l commands
+// and in every phase of a brace construct; some also warn first.
+constexpr std::array<ErrorForm, 45> kErrorForms{{
+    {200, "{ce x}4 ", false, false},    {200, "{ceG}8 ", false, false},
+    {200, "{cer}4 ", false, false},     {200, "{ce", false, true},
+    {201, "{c}4 ", false, false},       {201, "{c+ d} ", false, false},
+    {201, "{c1e} ", false, false},      {201, "{>}4 ", false, false},
+    {201, "{c", false, true},           {202, "{ce}# ", false, false},
+    {202, "{ce}#. ", false, false},     {202, "{ce}#", false, true},
+    {203, "{ce}#300 ", false, false},   {203, "{ce}0011 ", false, false},
+    {203, "{ce}0051 ", false, false},   {203, "{ceg}#1000 ", false, false},
+    {203, "l#256 ", false, false},      {203, "l1000 ", false, false},
+    {203, "l#$ff. ", false, false},     {203, "C300 ", true, false},
+    {203, "C1000 ", true, false},       {204, "{ce}#0 ", false, false},
+    {204, "{ce}256 ", false, false},    {204, "{ceg}0 ", false, false},
+    {204, "{ce}$00 ", false, false},    {205, "{ce}4,256 ", false, false},
+    {205, "{ce}4,1000 ", false, false}, {205, "{ce}2,2,300 ", false, false},
+    {206, "{ce}4,0 ", false, false},    {206, "{ce}2,2,0 ", false, false},
+    {207, "{ce}4,40 ", false, false},   {207, "{ce}#1 ", false, false},
+    {207, "{ce}#20,20 ", false, false}, {208, "{ce}4,10,23 ", false, false},
+    {208, "{ce}4,,40 ", false, false},  {208, "{ce}#20,10,11 ", false, false},
+    {209, "{c>>c}16 ", false, false},   {209, "{c>c}#4 ", false, false},
+    {210, "{cdef}#3 ", false, false},   {210, "{cdefgabcde}#9 ", false, false},
+    {211, "{ce}$1g ", false, false},    {211, "{ce}#$g1 ", false, false},
+    {211, "l$1g ", false, false},       {211, "C$6 ", true, false},
+    {211, "l$", false, true},
+}};
+
+// The part line that fails: some MML, the error, then (unless the error
+// must end the line) more MML. The error stays within the first 400 bytes,
+// so a long line still holds it in its first chunk.
+void error_line(Writer& w, size_t budget, const ErrorForm& error) {
+  const size_t start = w.out.size();
+  if (w.string_open) {
+    append_string_text(w.rng, w.out, 6);
+    w.out += "\" ";
+    w.string_open = false;
+  }
+  part_header(w);
+  const size_t room = budget > error.text.size() + 1 ? budget - error.text.size() - 1 : 0;
+  fill_part(w, start, error.at_line_end ? room : w.rng.below(std::min<size_t>(room, 400) + 1));
+  // A space keeps the error from being copied unread after a construct.
+  w.out += ' ';
+  w.out += error.text;
+  if (!error.at_line_end) {
+    fill_part(w, start, budget);
+  }
+}
+
+struct LineMix {
+  size_t part;     // percent of the lines that are part MML
+  size_t comment;  // with part: comment lines
+  size_t string;   // with comment: string lines; the rest are top lines
+};
+
+struct SongPlan {
+  size_t constructs_short;  // percent of part items, lines up to 256 bytes
+  size_t constructs_long;   // the same for longer lines
+  LineMix mix;
+  size_t warnings = 0;
+  bool dense = false;
+  const ErrorForm* error = nullptr;
+  size_t error_line = 0;  // counted from 1
+};
+
+std::string write_song(size_t total_bytes, size_t line_bytes, uint64_t seed, const SongPlan& plan) {
   std::string out;
   out.reserve(total_bytes);
   const bool long_lines = line_bytes > 256;
-  // Short lines spend bytes on headers, comments and strings; long lines are
-  // nearly all part MML. Either way about one construct in 40 bytes.
-  Writer w{Rng{seed}, out, long_lines ? 13u : 23u};
+  Writer w{Rng{seed}, out, long_lines ? plan.constructs_long : plan.constructs_short};
+  w.warnings = plan.warnings;
+  w.dense = plan.dense;
+  w.take_c96 = plan.error == nullptr || !plan.error->c_command;
   for (size_t index = 0; out.size() < total_bytes; ++index) {
     const size_t budget = std::min(line_bytes, total_bytes - out.size()) - 1;
-    if (w.string_open && budget >= 24) {
+    if (plan.error != nullptr && index + 1 == plan.error_line) {
+      error_line(w, budget, *plan.error);
+    } else if (w.string_open && budget >= 24) {
       string_line(w, budget);
     } else if (budget < 24) {
       pad(out, budget);
@@ -284,11 +378,11 @@ std::string generate_song(size_t total_bytes, size_t line_bytes, uint64_t seed) 
       comment_line(w, budget);
     } else {
       const size_t roll = w.rng.below(100);
-      if (roll < 72) {
+      if (roll < plan.mix.part) {
         part_line(w, budget);
-      } else if (roll < 86) {
+      } else if (roll < plan.mix.comment) {
         comment_line(w, budget);
-      } else if (roll < 93) {
+      } else if (roll < plan.mix.string) {
         string_line(w, budget);
       } else {
         top_line(w, budget);
@@ -297,6 +391,47 @@ std::string generate_song(size_t total_bytes, size_t line_bytes, uint64_t seed) 
     out += '\n';
   }
   return out;
+}
+
+// Short lines spend bytes on headers, comments and strings; long lines are
+// nearly all part MML. Either way about one construct in 40 bytes.
+constexpr SongPlan kPlainPlan{23, 13, {72, 86, 93}};
+
+}  // namespace
+
+std::string generate_song(size_t total_bytes, size_t line_bytes, uint64_t seed) {
+  return write_song(total_bytes, line_bytes, seed, kPlainPlan);
+}
+
+std::string generate_dense_song(size_t total_bytes, size_t line_bytes, uint64_t seed) {
+  SongPlan plan{50, 45, {90, 95, 98}};
+  plan.dense = true;
+  return write_song(total_bytes, line_bytes, seed, plan);
+}
+
+std::string generate_song_with_diagnostics(size_t total_bytes, size_t line_bytes, uint64_t seed,
+                                           int error_code, size_t error_line) {
+  SongPlan plan = kPlainPlan;
+  plan.warnings = 3;
+  // The error's form and line come from a stream of their own, so the song
+  // around them is the same for every form.
+  Rng choice{seed ^ 0x5DEECE66Dull};
+  size_t forms = 0;
+  for (const ErrorForm& form : kErrorForms) {
+    forms += form.code == error_code ? 1 : 0;
+  }
+  if (forms > 0) {
+    size_t pick = choice.below(forms);
+    for (const ErrorForm& form : kErrorForms) {
+      if (form.code == error_code && pick-- == 0) {
+        plan.error = &form;
+        break;
+      }
+    }
+    const size_t lines = std::max<size_t>(total_bytes / std::max<size_t>(line_bytes, 1), 1);
+    plan.error_line = error_line != 0 ? error_line : 1 + choice.below(lines);
+  }
+  return write_song(total_bytes, line_bytes, seed, plan);
 }
 
 }  // namespace vodiv::bench
