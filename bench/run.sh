@@ -5,33 +5,50 @@
 #
 # It builds the bench preset (build-bench/, Release), generates MML sources
 # with bench/generate_song, and prints:
-#   1. the whole process on a 64 MiB source of 40-byte lines, best of RUNS
-#      runs each, taken in turns in one run: `vodiv -S`, `cat` of the source
+#   1. the whole process on two 64 MiB sources, the plain song of 40-byte
+#      lines (about one brace construct in 40 bytes) and the dense song of
+#      75-byte lines (about one in 15 bytes): `vodiv -S`, `cat` of the source
 #      to a file (the floor: read plus write) and `sed 's/$/\r/'` of it to a
 #      file (the cheapest rewrite of every line), each as a ratio to cat;
-#   2. the peak resident memory of `vodiv -S` for sources of 1, 16 and
-#      64 MiB of 40-byte lines, and of 64 MiB in 1 MiB lines;
-#   3. the in-process Google Benchmark (bytes per second).
+#      the median of RUNS runs, all six commands taken in turns in one run;
+#   2. the start-up: `vodiv -S` on a 4 KiB song against `cat` of it to a
+#      file, both started directly by bench/startup_timer (no shell in
+#      between), the median of STARTUP_RUNS runs, under LC_ALL=C and under
+#      LC_ALL=C.UTF-8;
+#   3. the peak resident memory of `vodiv -S` for sources of 1, 16 and
+#      64 MiB of 40-byte lines, of 64 MiB in 1 MiB lines and of the dense
+#      64 MiB song;
+#   4. the write calls to standard error for 20,000 warnings (needs strace);
+#   5. the goals of the issues "One-pass conversion core" and "Large sources
+#      converted in parallel", met or missed;
+#   6. the in-process Google Benchmark (bytes per second).
 #
 # Needs cmake, g++ and Google Benchmark (Debian: libbenchmark-dev). Peak
 # memory comes from /usr/bin/time (Debian: time) when it is there, else from
 # the bench's own peak_rss helper (getrusage).
 #
 # Settings, from the environment:
-#   RUNS=5          runs of each timed command; the best one counts
-#   WORK=dir        where the sources and outputs go (default build-bench/run)
-#   BENCH_ARGS=...  arguments for conversion_benchmark, for example
-#                   --benchmark_filter=Convert --benchmark_repetitions=5
-#   SKIP_GBENCH=1   leave out part 3
+#   RUNS=5            runs of each timed command in part 1; the median counts
+#   STARTUP_RUNS=101  runs of each command in part 2 (at least 40)
+#   JOBS=6            parallel jobs for the build
+#   WORK=dir          where the sources and outputs go (default build-bench/run)
+#   BENCH_ARGS=...    arguments for conversion_benchmark, for example
+#                     --benchmark_filter=Convert --benchmark_repetitions=5
+#   SKIP_GBENCH=1     leave out part 6
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${RUNS:-5}
+startup_runs=${STARTUP_RUNS:-101}
 work=${WORK:-$root/build-bench/run}
+if ((startup_runs < 40)); then
+  echo "STARTUP_RUNS must be at least 40" >&2
+  exit 2
+fi
 
 cd "$root"
 cmake --preset bench >/dev/null
-cmake --build --preset bench >/dev/null
+cmake --build --preset bench -j "${JOBS:-6}" >/dev/null
 
 build=$root/build-bench
 vodiv=$build/vodiv
@@ -40,17 +57,19 @@ mkdir -p "$work"
 cd "$work"
 
 mib=$((1024 * 1024))
-make_source() { # name size line_bytes
-  if [[ ! -f $1 || $(stat -c %s "$1") -ne $2 ]]; then
-    "$generate" "$2" "$3" >"$1"
+make_source() { # name size line_bytes [generate_song options...]
+  local name=$1 size=$2 line=$3
+  shift 3
+  if [[ ! -f $name || $(stat -c %s "$name") -ne $size ]]; then
+    "$generate" "$@" "$size" "$line" >"$name"
   fi
 }
 
 # Microseconds, without starting a process.
 now_us() { echo "${EPOCHREALTIME/./}"; }
 
-# Converts $1 (a .upi source) and checks the result: exit code 0, and as many
-# lines in the intermediate file as in the source.
+# Converts $1 (a .upi source) and checks the result: exit code 0 and
+# nothing on standard error.
 convert() {
   local status=0
   "$vodiv" -S "$1" >/dev/null 2>vodiv.err || status=$?
@@ -71,43 +90,84 @@ check_output() { # source intermediate
   fi
 }
 
-make_source song64.upi $((64 * mib)) 40
+median() { # numbers...
+  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 }
+    END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
 
-declare -A best
+echo "== Machine =="
+echo "  cores (nproc): $(nproc)"
+model=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
+if [[ -n $model ]]; then
+  echo "  processor:     $model"
+fi
+
+make_source song64.upi $((64 * mib)) 40
+make_source dense64.upi $((64 * mib)) 75 --dense
+
+declare -A times
 timed() { # label command...
-  local start end elapsed
+  local start end
   start=$(now_us)
   "${@:2}"
   end=$(now_us)
-  elapsed=$((end - start))
-  if [[ -z ${best[$1]:-} || $elapsed -lt ${best[$1]} ]]; then
-    best[$1]=$elapsed
-  fi
+  times[$1]="${times[$1]:-} $((end - start))"
 }
-run_cat() { cat song64.upi >cat.out; }
-run_sed() { sed 's/$/\r/' song64.upi >sed.out; }
-run_vodiv() { convert song64.upi; }
+run_cat() { cat "$1" >cat.out; }
+run_sed() { sed 's/$/\r/' "$1" >sed.out; }
 
-# One untimed round warms the page cache for all three.
-run_cat
-run_sed
-run_vodiv
+# One untimed round warms the page cache and checks both conversions.
+for song in song64 dense64; do
+  run_cat $song.upi
+  run_sed $song.upi
+  convert $song.upi
+done
 check_output song64.upi SONG64.MPI
+check_output dense64.upi DENSE64.MPI
 for ((i = 0; i < runs; i++)); do
-  timed cat run_cat
-  timed sed run_sed
-  timed vodiv run_vodiv
+  for song in song64 dense64; do
+    timed "$song cat" run_cat $song.upi
+    timed "$song sed" run_sed $song.upi
+    timed "$song vodiv" convert $song.upi
+  done
 done
 
-echo "== Whole process: 64 MiB source, 40-byte lines, best of $runs =="
-awk -v c="${best[cat]}" -v s="${best[sed]}" -v v="${best[vodiv]}" 'BEGIN {
-  printf "  %-26s %9s %13s\n", "command", "seconds", "ratio to cat"
-  printf "  %-26s %9.3f %13.2f\n", "cat (the floor)", c / 1e6, 1
-  printf "  %-26s %9.3f %13.2f\n", "sed '\''s/$/\\r/'\''", s / 1e6, s / c
-  printf "  %-26s %9.3f %13.2f\n", "vodiv -S", v / 1e6, v / c
-  printf "  goal, vodiv within 3x of cat:  %s (%.2fx)\n", (v <= 3 * c ? "met" : "missed"), v / c
-  printf "  goal, vodiv faster than sed:   %s (%.2fx of sed)\n", (v < s ? "met" : "missed"), v / s
-}'
+declare -A med
+for key in "${!times[@]}"; do
+  # shellcheck disable=SC2086
+  med[$key]=$(median ${times[$key]})
+done
+
+whole_process() { # song title
+  echo
+  echo "== Whole process: $2, median of $runs =="
+  awk -v c="${med[$1 cat]}" -v s="${med[$1 sed]}" -v v="${med[$1 vodiv]}" 'BEGIN {
+    printf "  %-26s %9s %13s\n", "command", "seconds", "ratio to cat"
+    printf "  %-26s %9.3f %13.2f\n", "cat (the floor)", c / 1e6, 1
+    printf "  %-26s %9.3f %13.2f\n", "sed '\''s/$/\\r/'\''", s / 1e6, s / c
+    printf "  %-26s %9.3f %13.2f\n", "vodiv -S", v / 1e6, v / c
+  }'
+}
+whole_process song64 "64 MiB source, 40-byte lines"
+whole_process dense64 "64 MiB dense source, 75-byte lines"
+
+echo
+echo "== Start-up: 4 KiB source, started directly, median of $startup_runs =="
+make_source song4k.upi 4096 40
+declare -A startup
+printf "  %-16s %12s %12s %13s\n" "locale" "cat us" "vodiv us" "ratio to cat"
+for locale in C C.UTF-8; do
+  if [[ $locale != C ]] && ! locale -a 2>/dev/null | grep -qix 'c.utf-\?8'; then
+    printf "  %-16s %s\n" "$locale" "not installed, skipped"
+    continue
+  fi
+  LC_ALL=$locale "$build/bench/startup_timer" "$startup_runs" -o cat4k.out cat song4k.upi -- \
+    "$vodiv" -S song4k.upi >startup.txt
+  cat_us=$(awk 'NR == 1 { print $2 }' startup.txt)
+  vodiv_us=$(awk 'NR == 2 { print $2 }' startup.txt)
+  startup[$locale]=$(awk -v c="$cat_us" -v v="$vodiv_us" 'BEGIN { printf "%.2f", v / c }')
+  printf "  %-16s %12s %12s %13s\n" "LC_ALL=$locale" "$cat_us" "$vodiv_us" "${startup[$locale]}"
+done
 
 echo
 echo "== Peak resident memory of vodiv -S =="
@@ -128,13 +188,76 @@ peak_kib() { # source
 make_source song1.upi $((1 * mib)) 40
 make_source song16.upi $((16 * mib)) 40
 make_source long64.upi $((64 * mib)) $((1 * mib))
-printf "  %-32s %10s\n" "source" "peak KiB"
+declare -A peak
+printf "  %-34s %10s\n" "source" "peak KiB"
 for entry in "song1.upi:1 MiB, 40-byte lines" "song16.upi:16 MiB, 40-byte lines" \
-  "song64.upi:64 MiB, 40-byte lines" "long64.upi:64 MiB, 1 MiB lines"; do
+  "song64.upi:64 MiB, 40-byte lines" "long64.upi:64 MiB, 1 MiB lines" \
+  "dense64.upi:64 MiB dense, 75-byte lines"; do
   file=${entry%%:*}
-  kib=$(peak_kib "$file")
-  printf "  %-32s %10s\n" "${entry#*:}" "$kib"
+  peak[$file]=$(peak_kib "$file")
+  printf "  %-34s %10s\n" "${entry#*:}" "${peak[$file]}"
 done
+peak_ratio=$(awk -v a="${peak[song64.upi]}" -v b="${peak[song16.upi]}" 'BEGIN { printf "%.3f", a / b }')
+echo "  64 MiB / 16 MiB (40-byte lines):   $peak_ratio"
+
+echo
+echo "== Write calls to standard error for 20,000 warnings =="
+writes=
+if command -v strace >/dev/null; then
+  # 128 counts do not divide by 3: one warning on each line.
+  if [[ ! -f warn20k.upi ]]; then
+    awk 'BEGIN { for (i = 0; i < 20000; i++) print "'\''A l3 c" }' >warn20k.upi
+  fi
+  status=0
+  strace -f -qq -e trace=write -o strace.txt "$vodiv" -S warn20k.upi >/dev/null 2>warn20k.err ||
+    status=$?
+  diagnostics=$(grep -c 'Warning' warn20k.err || true)
+  writes=$(grep -c 'write(2,' strace.txt || true)
+  echo "  exit code $status, $diagnostics warnings, $writes write calls to fd 2" \
+    "(one more for the line break after warnings)"
+else
+  echo "  skipped: strace is not installed"
+fi
+
+echo
+echo "== Goals (one run, medians; $(nproc) cores) =="
+goal() { # description condition(awk) shown
+  local verdict
+  verdict=$(awk "BEGIN { print (($2) ? \"met\" : \"missed\") }")
+  printf "  %-58s %-7s %s\n" "$1" "$verdict" "$3"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+plain=$(ratio "${med[song64 vodiv]}" "${med[song64 cat]}")
+dense=$(ratio "${med[dense64 vodiv]}" "${med[dense64 cat]}")
+of_sed=$(ratio "${med[song64 vodiv]}" "${med[song64 sed]}")
+echo "  One-pass conversion core:"
+goal "64 MiB 40-byte lines: vodiv <= 4.5x cat" "$plain <= 4.5" "(${plain}x)"
+goal "64 MiB dense: vodiv <= 5.5x cat" "$dense <= 5.5" "(${dense}x)"
+goal "64 MiB 40-byte lines: vodiv faster than sed" "$of_sed < 1" "(${of_sed}x of sed)"
+for locale in C C.UTF-8; do
+  if [[ -n ${startup[$locale]:-} ]]; then
+    goal "start-up, 4 KiB, LC_ALL=$locale: vodiv <= 1.2x cat" "${startup[$locale]} <= 1.2" \
+      "(${startup[$locale]}x)"
+  fi
+done
+if [[ -n $writes ]]; then
+  goal "20,000 warnings: at most one write call per diagnostic" "$writes <= 20001" \
+    "($writes calls)"
+fi
+goal "peak memory flat: 64 MiB <= 16 MiB + 10 %" "$peak_ratio <= 1.10" "(${peak_ratio}x)"
+if [[ -z ${SKIP_GBENCH:-} ]]; then
+  echo "  (in process >= 400 MB/s on 40-byte lines: read it from the Google Benchmark below)"
+fi
+echo "  Large sources converted in parallel (counts on 8 or more cores):"
+goal "64 MiB 40-byte lines: vodiv <= 2x cat" "$plain <= 2" "(${plain}x)"
+goal "64 MiB dense: vodiv <= 2x cat" "$dense <= 2" "(${dense}x)"
+for locale in C C.UTF-8; do
+  if [[ -n ${startup[$locale]:-} ]]; then
+    goal "start-up, 4 KiB, LC_ALL=$locale: vodiv <= 1.2x cat" "${startup[$locale]} <= 1.2" \
+      "(${startup[$locale]}x)"
+  fi
+done
+goal "peak memory: 64 MiB <= 16 MiB + 10 %" "$peak_ratio <= 1.10" "(${peak_ratio}x)"
 
 if [[ -z ${SKIP_GBENCH:-} ]]; then
   echo
