@@ -320,8 +320,8 @@ constexpr std::array<ErrorForm, 45> kErrorForms{{
 }};
 
 // The part line that fails: some MML, the error, then (unless the error
-// must end the line) more MML. The error stays within the first 400 bytes,
-// so a long line still holds it in its first chunk.
+// must end the line) more MML. The error stays within the first 400 bytes
+// of the line, so that it comes early in long lines too.
 void error_line(Writer& w, size_t budget, const ErrorForm& error) {
   const size_t start = w.out.size();
   if (w.string_open) {

@@ -17,8 +17,8 @@ std::string generate_song(size_t total_bytes, size_t line_bytes, uint64_t seed =
 
 // The same kind of source, still converting with result 0, but nearly all
 // part MML and about one brace construct (or key signature) in every 15
-// bytes; meant for lines of about 75 bytes. No construct runs straight into
-// a `{`, so every `{` in part MML is read as one.
+// bytes; meant for lines of about 75 bytes. Every `{` in part MML starts a
+// construct or a key signature; a construct is followed by a space or a note.
 std::string generate_dense_song(size_t total_bytes, size_t line_bytes, uint64_t seed = 1);
 
 // A source that warns: lengths that do not divide the whole note and dots
