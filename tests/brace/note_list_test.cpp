@@ -164,7 +164,11 @@ TEST(ReadBraceNotes, ReportsBadAndMissingNotes) {
 TEST(ReadBraceNotes, CountsManyNotesWithoutWrapping) {
   for (size_t n : {256u, 300u}) {
     SCOPED_TRACE(n);
-    Read r = read("{" + std::string(n, 'c') + "}4\n");
+    // Built by appending: GCC 12 at -O3 sees a false overlap in "{" + std::string(...).
+    std::string line = "{";
+    line.append(n, 'c');
+    line += "}4\n";
+    Read r = read(line);
     EXPECT_EQ(r.code, ResultCode::OK);
     EXPECT_EQ(r.notes.note_count, n);
     EXPECT_EQ(r.notes.tokens.size(), n);

@@ -311,8 +311,9 @@ class Vodiv : public ::testing::Test {
     env.push_back("FAKE_ZRK_COPY=../zrk.copy");
     // A setting of the test replaces the harness's own (LC_ALL, say).
     for (const auto& [name, value] : setup.env) {
-      std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(name + "="); });
-      env.push_back(name + "=" + value);
+      const std::string prefix = name + "=";
+      std::erase_if(env, [&prefix](const std::string& entry) { return entry.starts_with(prefix); });
+      env.push_back(prefix + value);
     }
 
     std::vector<char*> argv;
