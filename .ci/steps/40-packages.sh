@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb and the .tar.gz from the default build, unpacks each into a
-# scratch root (and does a plain cmake --install), and runs the vodiv found
-# there on the demo song.
+# scratch root (and does a plain cmake --install), runs the vodiv found there
+# on the demo song and checks the man page and the licence that came with it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
@@ -38,16 +38,36 @@ scratch=$(mktemp -d "$PWD/build/package-check.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 # Runs the vodiv under the given root on a copy of the demo song and checks
-# the intermediate file and the man page that came with it.
+# the intermediate file, the man page and the licence that came with it.
 check_root() {
   local label=$1 root=$2
   local work="$scratch/work-$label"
+  local doc="$root/share/doc/vodiv"
   if [ ! -x "$root/bin/vodiv" ]; then
     echo "FAIL ($label): no executable bin/vodiv" >&2
     return 1
   fi
-  if ! cmp -s doc/vodiv.1 "$root/share/man/man1/vodiv.1"; then
-    echo "FAIL ($label): share/man/man1/vodiv.1 missing or not the one in doc/" >&2
+  if ! gzip -t "$root/share/man/man1/vodiv.1.gz" ||
+    ! gzip -dc "$root/share/man/man1/vodiv.1.gz" | cmp -s doc/vodiv.1 -; then
+    echo "FAIL ($label): share/man/man1/vodiv.1.gz missing or not the one in doc/" >&2
+    return 1
+  fi
+  if [ "$label" = deb ]; then
+    # Debian's form: the terms of LICENSE as the last paragraph of the copyright
+    # file, indented, with " ." for an empty line; and a changelog.
+    if ! head -n 1 "$doc/copyright" | grep '^Format: .*copyright-format/1.0/$' >/dev/null ||
+      ! awk '/^License: Expat$/ { terms = ""; next } { terms = terms $0 "\n" }
+        END { printf "%s", terms }' "$doc/copyright" | sed 's/^ //; s/^\.$//' |
+      cmp -s <(sed -n '/^Permission is hereby granted/,$p' LICENSE) -; then
+      echo "FAIL ($label): share/doc/vodiv/copyright missing or not in Debian's format" >&2
+      return 1
+    fi
+    if ! gzip -dc "$doc/changelog.gz" | cmp -s cmake/debian/changelog -; then
+      echo "FAIL ($label): share/doc/vodiv/changelog.gz missing or not cmake/debian/changelog" >&2
+      return 1
+    fi
+  elif ! cmp -s LICENSE "$doc/LICENSE"; then
+    echo "FAIL ($label): share/doc/vodiv/LICENSE missing or not the one at the top" >&2
     return 1
   fi
   mkdir -p "$work"
@@ -63,7 +83,7 @@ check_root() {
     echo "FAIL ($label): DEMO.MPI differs from examples/DEMO.MPI.expected" >&2
     return 1
   fi
-  echo "ok ($label): $root/bin/vodiv converts examples/demo.upi; man page installed"
+  echo "ok ($label): $root/bin/vodiv converts examples/demo.upi; man page and licence installed"
 }
 
 dpkg -x "$deb" "$scratch/deb-root"
