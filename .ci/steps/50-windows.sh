@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds vodiv.exe with mingw-w64, then runs the end-to-end suite (the
-# Linux test binary of the default build) against it under wine, with a fake
-# compiler zrk.exe built the same way. Without a working wine the cross build
+# Cross-builds vodiv.exe with mingw-w64 and its ZIP package, then runs the
+# end-to-end suite (the Linux test binary of the default build) against it
+# under wine, with a fake compiler zrk.exe built the same way. Without a working wine the cross build
 # is still checked and the wine run is skipped, saying so.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -16,6 +16,23 @@ if [ ! -f "$exe" ]; then
   echo "FAIL: the cross build made no $exe" >&2
   exit 1
 fi
+
+# The ZIP holds the program and the licence.
+rm -rf build-mingw/packages build-mingw/zip-check
+cmake --build --preset mingw --target package
+zip=$(echo build-mingw/packages/vodiv-*.zip)
+if [ ! -f "$zip" ]; then
+  echo "FAIL: no package $zip" >&2
+  exit 1
+fi
+mkdir -p build-mingw/zip-check
+(cd build-mingw/zip-check && cmake -E tar xf "../../$zip")
+top=$(echo build-mingw/zip-check/vodiv-*)
+if [ ! -f "$top/bin/vodiv.exe" ] || ! cmp -s LICENSE "$top/LICENSE"; then
+  echo "FAIL: $zip lacks bin/vodiv.exe or LICENSE" >&2
+  exit 1
+fi
+echo "ok: $zip holds bin/vodiv.exe and LICENSE"
 
 # The fake compiler, built with the compiler that the toolchain file chose.
 cross_cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build-mingw/CMakeCache.txt)
