@@ -34,6 +34,14 @@ case "$depends" in
     ;;
 esac
 
+# A new version needs its entry in the changelog that the .deb carries.
+version=$(dpkg-deb -f "$deb" Version)
+changelog_version=$(dpkg-parsechangelog -l cmake/debian/changelog -S Version)
+if [ "$version" != "$changelog_version" ]; then
+  echo "FAIL: the .deb is version $version, cmake/debian/changelog's top entry $changelog_version" >&2
+  exit 1
+fi
+
 scratch=$(mktemp -d "$PWD/build/package-check.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
