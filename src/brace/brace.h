@@ -3,22 +3,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "diag/report.h"
-#include "diag/result_code.h"
+#include "diag/diagnostics.h"
+#include "mml/output_line.h"
+#include "mml/result_code.h"
+#include "mml/settings.h"
 
 namespace vodiv {
-
-struct KeySignature;
-
-// How a part measures the distance of a pitch bend.
-enum BendMode : uint8_t {
-  BEND_SEMITONE = 0,  // 50 units a semitone
-  BEND_PERIOD = 1,    // the difference of the tone periods
-};
 
 // The tokens of one construct, as views into the source line. The first few
 // are kept in place, so a usual construct needs no memory of its own.
@@ -93,10 +86,8 @@ struct BraceSuffix {
 // On 0 or 101 the expansion has been appended to output_line and read_pos
 // stands after the construct; on any other code both are untouched and the
 // diagnostic has been written.
-ResultCode expand_brace(std::string_view line_start, size_t& read_pos, std::string& output_line,
-                        const KeySignature& key_signature, std::string& digit_buffer,
-                        uint8_t whole_note_count, uint8_t default_note_count, BendMode bend_mode,
-                        uint64_t line_number, std::string_view base_name, const Console& console);
+ResultCode expand_brace(std::string_view line, size_t& read_pos, OutputLine& output_line,
+                        const FileSettings& settings, Diagnostics& diagnostics);
 
 // The bend rate: -1 when the length leaves no room for one bend step.
 int calc_bend_rate(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,

@@ -1,83 +1,42 @@
 #include "brace/brace_output.h"
 
-#include <cstring>
-
 namespace vodiv {
 
 namespace {
 
-// The expansion is written straight into room made at the end of the output
-// line, which is then cut to what was written.
-char* put(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
-}
-
-char* put_number(char* at, size_t value) {
-  char digits[20];
-  size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) {
-    *at++ = digits[--count];
+// The octave marks after the last note, which keep their place at the end.
+std::string_view trailing_tokens(const BraceNotes& notes) {
+  const size_t first = notes.last_note_token + 1;
+  if (first >= notes.tokens.size()) {
+    return {};
   }
-  return at;
-}
-
-// Counts, lengths, delays, speeds and shares have at most three digits, a
-// rate at most three.
-constexpr size_t kNumberRoom = 3;
-
-size_t trailing_size(const BraceNotes& notes) {
-  size_t size = 0;
-  for (size_t i = notes.last_note_token + 1; i < notes.tokens.size(); ++i) {
-    size += notes.tokens[i].size();
-  }
-  return size;
-}
-
-// Octave marks written after the last note keep their place at the end.
-char* put_trailing_tokens(char* at, const BraceNotes& notes) {
-  for (size_t i = notes.last_note_token + 1; i < notes.tokens.size(); ++i) {
-    at = put(at, notes.tokens[i]);
-  }
-  return at;
-}
-
-char* make_room(std::string& output_line, size_t room) {
-  const size_t start = output_line.size();
-  output_line.resize(start + room);
-  return output_line.data() + start;
-}
-
-void cut_to(std::string& output_line, const char* end) {
-  output_line.resize(static_cast<size_t>(end - output_line.data()));
+  const std::string_view last = notes.tokens[notes.tokens.size() - 1];
+  const char* begin = notes.tokens[first].data();
+  return {begin, static_cast<size_t>(last.data() + last.size() - begin)};
 }
 
 }  // namespace
 
-ResultCode write_bend(std::string_view line, size_t end_pos, const BraceNotes& notes,
-                      const BraceSuffix& suffix, BendMode bend_mode, std::string& output_line,
-                      const SourcePlace& place, const Console& console) {
-  const int rate = calc_bend_rate(notes.start_pitch, notes.end_pitch, suffix.count, bend_mode,
-                                  suffix.delay, suffix.speed);
-  if (rate < 0) {
-    const size_t through = end_pos < line.size() ? end_pos + 1 : end_pos;
-    report_source_error(console, place, ResultCode::DELAY_TOO_LONG, line.substr(0, through),
-                        PointerForm::LEFT, line.substr(through));
-    return ResultCode::DELAY_TOO_LONG;
+ShareSplit split_count(size_t count, size_t tokens) {
+  ShareSplit split;
+  split.base = count / tokens;
+  const size_t remainder = count % tokens;
+  split.odd_count = remainder;
+  split.odd_share = split.base + 1;
+  split.usual_share = split.base;
+  if (remainder > tokens - remainder) {
+    split.odd_count = tokens - remainder;
+    split.odd_share = split.base;
+    split.usual_share = split.base + 1;
   }
-  if (rate > 127) {
-    report_source_error(console, place, ResultCode::RATE_TOO_LARGE, line.substr(0, end_pos),
-                        PointerForm::LEFT, line.substr(end_pos));
-    return ResultCode::RATE_TOO_LARGE;
-  }
-  const size_t room = notes.tokens[0].size() + notes.tokens[1].size() + trailing_size(notes) +
-                      suffix.dots + 4 * kNumberRoom + 8;
-  char* at = make_room(output_line, room);
-  at = put(at, notes.tokens[0]);
+  split.single = split.odd_count == 1;
+  split.spacing = split.odd_count == 0 ? 0 : (tokens / split.odd_count) / 2 + 1;
+  return split;
+}
+
+char* put_bend(char* at, std::string_view first, std::string_view second, std::string_view trailing,
+               const BraceSuffix& suffix, int rate) {
+  at = put_text(at, first);
   if (suffix.sharp) {
     *at++ = '#';
     at = put_number(at, suffix.count);
@@ -89,59 +48,62 @@ ResultCode write_bend(std::string_view line, size_t end_pos, const BraceNotes& n
     at += suffix.dots;
   }
   *at++ = '_';
-  at = put(at, notes.tokens[1]);
+  at = put_text(at, second);
   at = put_number(at, suffix.delay);
   *at++ = ',';
   at = put_number(at, suffix.speed);
   *at++ = ',';
   at = put_number(at, static_cast<size_t>(rate));
-  at = put_trailing_tokens(at, notes);
-  cut_to(output_line, at);
+  return put_text(at, trailing);
+}
+
+ResultCode write_bend(std::string_view line, size_t brace_pos, size_t end_pos,
+                      const BraceNotes& notes, const BraceSuffix& suffix, BendMode bend_mode,
+                      OutputLine& output_line, Diagnostics& diagnostics) {
+  const int rate = calc_bend_rate(notes.start_pitch, notes.end_pitch, suffix.count, bend_mode,
+                                  suffix.delay, suffix.speed);
+  if (rate < 0) {
+    const size_t through = end_pos < line.size() ? end_pos + 1 : end_pos;
+    report_source_error(
+        diagnostics,
+        SourceError{ResultCode::DELAY_TOO_LONG, line.substr(0, through), PointerForm::LEFT,
+                    line.substr(through), brace_pos, through, std::max(through, end_pos), 0});
+    return ResultCode::DELAY_TOO_LONG;
+  }
+  if (rate > 127) {
+    report_source_error(
+        diagnostics,
+        SourceError{ResultCode::RATE_TOO_LARGE, line.substr(0, end_pos), PointerForm::LEFT,
+                    line.substr(end_pos), brace_pos, end_pos, end_pos, 0});
+    return ResultCode::RATE_TOO_LARGE;
+  }
+  const std::string_view trailing = trailing_tokens(notes);
+  char* at =
+      output_line.block.room(bend_room(notes.tokens[0], notes.tokens[1], trailing, suffix.dots));
+  output_line.block.commit_to(
+      put_bend(at, notes.tokens[0], notes.tokens[1], trailing, suffix, rate));
   return ResultCode::OK;
 }
 
-ResultCode write_continuous(std::string_view line, size_t end_pos, const BraceNotes& notes,
-                            const BraceSuffix& suffix, std::string& output_line,
-                            const SourcePlace& place, const Console& console) {
+ResultCode write_continuous(std::string_view line, size_t brace_pos, size_t end_pos,
+                            const BraceNotes& notes, const BraceSuffix& suffix,
+                            OutputLine& output_line, Diagnostics& diagnostics) {
   // Only the tokens up to the last note take a share.
-  const size_t n = notes.last_note_token + 1;
-  const size_t base = suffix.count / n;
-  const size_t remainder = suffix.count % n;
-  size_t odd_left = remainder;
-  size_t odd_share = base + 1;
-  size_t usual_share = base;
-  if (remainder > n - remainder) {
-    odd_left = n - remainder;
-    odd_share = base;
-    usual_share = base + 1;
-  }
-  if (base < 1) {
-    report_source_error(console, place, ResultCode::SHARE_BELOW_1, line.substr(0, end_pos),
-                        PointerForm::LEFT, line.substr(end_pos));
+  const size_t count = notes.last_note_token + 1;
+  const ShareSplit split = split_count(suffix.count, count);
+  if (split.base < 1) {
+    report_source_error(diagnostics, SourceError{ResultCode::SHARE_BELOW_1, line.substr(0, end_pos),
+                                                 PointerForm::LEFT, line.substr(end_pos), brace_pos,
+                                                 end_pos, end_pos, 0});
     return ResultCode::SHARE_BELOW_1;
   }
-  size_t room = trailing_size(notes) + n * (1 + kNumberRoom);
-  for (size_t idx = 0; idx < n; ++idx) {
+  const std::string_view trailing = trailing_tokens(notes);
+  size_t room = trailing.size() + count * (1 + kNumberRoom);
+  for (size_t idx = 0; idx < count; ++idx) {
     room += notes.tokens[idx].size();
   }
-  char* at = make_room(output_line, room);
-  const bool single = odd_left == 1;
-  const size_t spacing = odd_left == 0 ? 0 : (n / odd_left) / 2 + 1;
-  for (size_t idx = 0; idx < n; ++idx) {
-    bool odd = false;
-    if (odd_left > 0) {
-      odd = ((idx + 1) % spacing == 0 && (odd_left > 1 || single)) ||
-            (odd_left == 1 && n - idx == spacing);
-    }
-    if (odd) {
-      --odd_left;
-    }
-    at = put(at, notes.tokens[idx]);
-    *at++ = '#';
-    at = put_number(at, odd ? odd_share : usual_share);
-  }
-  at = put_trailing_tokens(at, notes);
-  cut_to(output_line, at);
+  char* at = output_line.block.room(room);
+  output_line.block.commit_to(put_continuous(at, notes.tokens, count, split, trailing));
   return ResultCode::OK;
 }
 

@@ -1,34 +1,12 @@
 #include "brace/note_list.h"
 
-#include "scanner/scanner.h"
+#include <algorithm>
+
+#include "mml/notes.h"
 
 namespace vodiv {
 
 namespace {
-
-struct LetterInfo {
-  uint8_t base;
-  size_t key_entry;
-};
-
-LetterInfo letter_info(char letter) {
-  switch (letter) {
-    case 'c':
-      return {0, 2};
-    case 'd':
-      return {2, 3};
-    case 'e':
-      return {4, 4};
-    case 'f':
-      return {5, 5};
-    case 'g':
-      return {7, 6};
-    case 'a':
-      return {9, 0};
-    default:  // 'b'
-      return {11, 1};
-  }
-}
 
 // Pitches are 8-bit and wrap.
 void add_to_pitch(int8_t& pitch, int amount) {
@@ -53,7 +31,7 @@ void cut_token(std::string_view line, size_t pos, size_t& token_start, NoteToken
 
 ResultCode read_brace_notes(std::string_view line, size_t brace_pos,
                             const KeySignature& key_signature, BraceNotes& notes, size_t& body_end,
-                            const SourcePlace& place, const Console& console) {
+                            Diagnostics& diagnostics) {
   ResultCode code = ResultCode::OK;
   size_t pos = brace_pos + 1;
   size_t token_start = pos;
@@ -63,13 +41,12 @@ ResultCode read_brace_notes(std::string_view line, size_t brace_pos,
   for (; pos < line.size(); ++pos) {
     const char c = line[pos];
     if (c >= 'a' && c <= 'g') {
-      LetterInfo info = letter_info(c);
-      int8_t key = key_signature.entries[info.key_entry];
+      const int8_t key = key_entry(key_signature, c);
       if (notes.note_count == 0) {
-        add_to_pitch(notes.start_pitch, info.base + key);
+        add_to_pitch(notes.start_pitch, note_pitch(c) + key);
         first_key = key;
       } else if (notes.note_count == 1) {
-        add_to_pitch(notes.end_pitch, info.base + key);
+        add_to_pitch(notes.end_pitch, note_pitch(c) + key);
         second_key = key;
       }
       cut_token(line, pos, token_start, notes.tokens);
@@ -106,15 +83,17 @@ ResultCode read_brace_notes(std::string_view line, size_t brace_pos,
   // pos is on the '}', on the offending byte, or at the end of the text; an
   // unclosed body is reported as a stray byte at the end of the line.
   if (!closed) {
-    report_source_error(console, place, ResultCode::BAD_NOTE_IN_BRACE, line.substr(0, pos),
-                        PointerForm::RIGHT, line.substr(pos));
+    report_source_error(diagnostics, SourceError{ResultCode::BAD_NOTE_IN_BRACE, line.substr(0, pos),
+                                                 PointerForm::RIGHT, line.substr(pos), brace_pos,
+                                                 pos, std::min(pos + 1, line.size()), 0});
     code = ResultCode::BAD_NOTE_IN_BRACE;
   }
   notes.continuous = notes.note_count > 2;
   if (notes.note_count < 2) {
     const size_t through = pos < line.size() ? pos + 1 : pos;
-    report_source_error(console, place, ResultCode::TOO_FEW_NOTES, line.substr(0, through),
-                        PointerForm::RIGHT, line.substr(through));
+    report_source_error(diagnostics, SourceError{ResultCode::TOO_FEW_NOTES, line.substr(0, through),
+                                                 PointerForm::RIGHT, line.substr(through),
+                                                 brace_pos, through, through, 0});
     code = ResultCode::TOO_FEW_NOTES;
   }
   body_end = pos;

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "brace/brace.h"
-#include "diag/report.h"
 
 namespace vodiv {
 
@@ -12,6 +11,6 @@ namespace vodiv {
 // and the number of notes. On success body_end is the position of the '}'.
 ResultCode read_brace_notes(std::string_view line, size_t brace_pos,
                             const KeySignature& key_signature, BraceNotes& notes, size_t& body_end,
-                            const SourcePlace& place, const Console& console);
+                            Diagnostics& diagnostics);
 
 }  // namespace vodiv

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "diag/result_code.h"
+#include "mml/result_code.h"
 
 namespace vodiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diag/report.h"
+#include "host/console.h"
 
 namespace vodiv {
 

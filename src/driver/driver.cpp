@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "diag/diagnostics.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
 #include "driver/output_name.h"
@@ -18,36 +19,38 @@ int fail(const Console& err, ResultCode code) {
   return code_number(code);
 }
 
-// Opens both files, converts, closes both. A failure is reported here or
-// by the scanner, once.
-ResultCode convert_source(const std::string& source_name, const std::string& output_name,
-                          const std::string& base_name, const Console& err) {
-  std::FILE* source = open_source_file(source_name);
-  if (source == nullptr) {
-    report_plain(err, ResultCode::SOURCE_NOT_OPENED);
-    return ResultCode::SOURCE_NOT_OPENED;
-  }
-  std::FILE* output = create_output_file(output_name);
-  if (output == nullptr) {
-    close_file(source);
-    report_plain(err, ResultCode::OUTPUT_NOT_OPENED);
-    return ResultCode::OUTPUT_NOT_OPENED;
-  }
+// Converts between the two streams and finishes the intermediate file. A
+// failure is reported here or by the scanner, once.
+ResultCode convert_streams(ByteSource& source, ByteSink& output, const std::string& base_name,
+                           const Console& err) {
   TextReader reader = make_text_reader(source);
   TextWriter writer = make_text_writer(output);
-  ResultCode result = preprocess_file(reader, writer, base_name, err);
-  close_file(source);
+  const ResultCode result = preprocess_file(reader, writer, base_name, err);
   // What is already converted stays on disk even after a conversion error.
   // Lines are handed to the system in blocks, so a failed write may only show
   // here, after later lines were scanned: it still wins, since the file then
   // lacks lines that were converted.
-  const bool flushed = flush_text(writer);
-  const bool closed = close_file(output);
-  if (result != ResultCode::OUTPUT_NOT_WRITTEN && !(flushed && closed)) {
+  const bool finished = finish_text(writer);
+  if (result != ResultCode::OUTPUT_NOT_WRITTEN && !finished) {
     report_plain(err, ResultCode::OUTPUT_NOT_WRITTEN);
     return ResultCode::OUTPUT_NOT_WRITTEN;
   }
   return result;
+}
+
+ResultCode convert_source(const std::string& source_name, const std::string& output_name,
+                          const std::string& base_name, const Console& err) {
+  std::unique_ptr<ByteSource> source = open_source_file(source_name);
+  if (source == nullptr) {
+    report_plain(err, ResultCode::SOURCE_NOT_OPENED);
+    return ResultCode::SOURCE_NOT_OPENED;
+  }
+  std::unique_ptr<ByteSink> output = create_output_file(output_name);
+  if (output == nullptr) {
+    report_plain(err, ResultCode::OUTPUT_NOT_OPENED);
+    return ResultCode::OUTPUT_NOT_OPENED;
+  }
+  return convert_streams(*source, *output, base_name, err);
 }
 
 }  // namespace
@@ -55,8 +58,6 @@ ResultCode convert_source(const std::string& source_name, const std::string& out
 int run_driver(const std::vector<std::string_view>& arguments, const Console& out,
                const Console& err) {
   print_banner(out);
-  // Diagnostics go unbuffered to the error stream; the banner must come first.
-  flush_console();
   if (arguments.empty()) {
     print_usage(out);
     return 0;
@@ -89,7 +90,6 @@ int run_driver(const std::vector<std::string_view>& arguments, const Console& ou
   }
   int compile_result = 0;
   if (command.call_compiler) {
-    flush_console();
     compile_result = run_compiler(output_name, command.second_name, command.compiler_options);
   }
   if (command.delete_intermediate && compile_result == 0) {

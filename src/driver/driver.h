@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "diag/report.h"
+#include "host/console.h"
 
 namespace vodiv {
 

@@ -1,42 +1,32 @@
 #pragma once
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "diag/report.h"
+#include "host/byte_io.h"
 
 namespace vodiv {
 
 // True where absolute paths begin with '/', so '/' cannot always mark an option.
 bool slash_starts_paths();
 
-// UTF-8 when the locale's character set is UTF-8, else Shift_JIS.
-Charset console_charset();
-
-// The tool's own Shift_JIS texts in UTF-8; unchanged if the system cannot convert them.
+// Shift_JIS text in UTF-8; unchanged if the system cannot convert it.
 std::string shift_jis_to_utf8(std::string_view text);
 
 // The source, opened for binary reading; null when it is missing, unreadable
 // or not a regular file (a directory, say).
-std::FILE* open_source_file(const std::string& path);
+std::unique_ptr<ByteSource> open_source_file(const std::string& path);
 
 // The intermediate file, created or emptied for binary writing; null on failure.
-std::FILE* create_output_file(const std::string& path);
+std::unique_ptr<ByteSink> create_output_file(const std::string& path);
 
 // True only when both paths exist and name the same file (a link, say).
 bool is_same_existing_file(const std::string& first, const std::string& second);
 
 // Deletes a file by name; a failure is not reported.
 void remove_file(const std::string& path);
-
-// Closes a stream; false when the close (and its final write) failed.
-bool close_file(std::FILE* file);
-
-// Hands everything written to the console to the system, so that it comes
-// before whatever a started program writes.
-void flush_console();
 
 // Runs the compiler zrk and waits for it. Each word reaches it intact and no
 // shell sees it. Returns 0 on success, -1 when it cannot be started, its exit

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/console.h"
 #include "host/system.h"
 
 extern char** environ;
@@ -102,7 +103,7 @@ std::string shift_jis_to_utf8(std::string_view text) {
   return output;
 }
 
-std::FILE* open_source_file(const std::string& path) {
+std::unique_ptr<ByteSource> open_source_file(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     return nullptr;
@@ -112,7 +113,25 @@ std::FILE* open_source_file(const std::string& path) {
     std::fclose(file);
     return nullptr;
   }
-  return file;
+  return std::make_unique<StdioSource>(file);
+}
+
+bool ConsoleSink::write(std::string_view bytes) {
+  const int descriptor = stream_ == STANDARD_OUTPUT ? STDOUT_FILENO : STDERR_FILENO;
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(descriptor, data, left);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+  return true;
 }
 
 bool is_same_existing_file(const std::string& first, const std::string& second) {

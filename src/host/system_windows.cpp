@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/console.h"
 #include "host/system.h"
 
 namespace vodiv {
@@ -295,7 +296,7 @@ std::string shift_jis_to_utf8(std::string_view text) {
   return utf8;
 }
 
-std::FILE* open_source_file(const std::string& path) {
+std::unique_ptr<ByteSource> open_source_file(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     return nullptr;
@@ -308,7 +309,13 @@ std::FILE* open_source_file(const std::string& path) {
     std::fclose(file);
     return nullptr;
   }
-  return file;
+  return std::make_unique<StdioSource>(file);
+}
+
+bool ConsoleSink::write(std::string_view bytes) {
+  std::FILE* stream = stream_ == STANDARD_OUTPUT ? stdout : stderr;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  return std::fflush(stream) == 0 && written;
 }
 
 bool is_same_existing_file(const std::string& first, const std::string& second) {

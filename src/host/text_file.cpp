@@ -1,149 +1,170 @@
 #include "host/text_file.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vodiv {
 
 namespace {
 
-constexpr size_t kBlockSize = 64 * 1024;
 constexpr char kCtrlZ = '\x1A';
 
-// Removes the carriage returns from data[0, size) in place; returns the new size.
-size_t drop_returns(char* data, size_t size) {
-  const char* stop = data + size;
-  const void* found = std::memchr(data, '\r', size);
-  if (found == nullptr) {
-    return size;
+// The first carriage return or Ctrl-Z in [data, data + size), or size.
+size_t find_return_or_end_mark(const char* data, size_t size) {
+  size_t pos = 0;
+#if defined(__SSE2__)
+  const __m128i returns = _mm_set1_epi8('\r');
+  const __m128i marks = _mm_set1_epi8(kCtrlZ);
+  for (; pos + 16 <= size; pos += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    const int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, returns), _mm_cmpeq_epi8(bytes, marks)));
+    if (hits != 0) {
+      return pos + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
   }
-  char* out = static_cast<char*>(const_cast<void*>(found));
-  const char* in = out + 1;
-  while (in < stop) {
-    const void* next = std::memchr(in, '\r', static_cast<size_t>(stop - in));
-    const char* piece_end = next ? static_cast<const char*>(next) : stop;
-    const size_t length = static_cast<size_t>(piece_end - in);
-    std::memmove(out, in, length);
-    out += length;
-    in = piece_end + 1;
+#endif
+  for (; pos < size; ++pos) {
+    if (data[pos] == '\r' || data[pos] == kCtrlZ) {
+      return pos;
+    }
   }
-  return static_cast<size_t>(out - data);
+  return size;
 }
 
-// Reads the next block and turns it into text at once: the returns go and a
-// Ctrl-Z cuts it, so a line is then found with one search for its feed.
-// False when no text is left.
-bool refill(TextReader& reader) {
-  if (reader.block.size() != kBlockSize) {
-    reader.block.resize(kBlockSize);
+// Turns freshly read bytes into text in place: returns go, a Ctrl-Z cuts
+// the text there. Returns the new size.
+size_t clean_text(char* data, size_t size, bool& end_mark_seen) {
+  size_t found = find_return_or_end_mark(data, size);
+  size_t out = found;
+  while (found < size) {
+    if (data[found] == kCtrlZ) {
+      end_mark_seen = true;
+      return out;
+    }
+    const size_t next = found + 1 + find_return_or_end_mark(data + found + 1, size - found - 1);
+    const size_t length = next - found - 1;
+    std::memmove(data + out, data + found + 1, length);
+    out += length;
+    found = next;
   }
-  char* data = reader.block.data();
-  reader.pos = 0;
-  reader.end = 0;
-  while (reader.end == 0) {
-    if (reader.finished) {
-      return false;
-    }
-    size_t got = std::fread(data, 1, kBlockSize, reader.file);
-    if (got == 0) {
-      reader.finished = true;
-      reader.failed = std::ferror(reader.file) != 0;
-      return false;
-    }
-    const void* ctrl_z = std::memchr(data, kCtrlZ, got);
-    if (ctrl_z != nullptr) {
-      got = static_cast<size_t>(static_cast<const char*>(ctrl_z) - data);
-      reader.finished = true;
-    }
-    reader.end = drop_returns(data, got);
+  return out;
+}
+
+// Reads once more after the text not yet handed out, which moves to the
+// front of the block first. False when nothing more can come.
+bool read_more(TextReader& reader) {
+  if (reader.finished) {
+    return false;
   }
+  ByteBuffer& block = reader.block;
+  if (reader.pos != 0) {
+    std::memmove(block.data(), block.data() + reader.pos, reader.end - reader.pos);
+    reader.end -= reader.pos;
+    reader.pos = 0;
+    block.resize_down(reader.end);
+  }
+  // A line longer than a block makes the block grow to hold it.
+  char* at = block.room(reader.read_size);
+  const ReadResult got = reader.source->read(at, reader.read_size);
+  if (got.failed || got.size == 0) {
+    reader.finished = true;
+    reader.failed = got.failed;
+    return false;
+  }
+  reader.end += clean_text(at, got.size, reader.finished);
+  block.resize_down(reader.end);
   return true;
 }
 
-bool drain(TextWriter& writer) {
-  if (writer.failed) {
-    return false;
-  }
-  if (!writer.pending.empty()) {
-    size_t written = std::fwrite(writer.pending.data(), 1, writer.pending.size(), writer.file);
-    if (written != writer.pending.size()) {
-      writer.failed = true;
+// The position after the last line feed in [from, to), or 0 if none.
+size_t after_last_feed(const char* data, size_t from, size_t to) {
+  for (size_t pos = to; pos > from; --pos) {
+    if (data[pos - 1] == '\n') {
+      return pos;
     }
-    writer.pending.clear();
   }
-  return !writer.failed;
+  return 0;
 }
 
 }  // namespace
 
-TextReader make_text_reader(std::FILE* file) {
+TextReader make_text_reader(ByteSource& source, size_t read_size) {
   TextReader reader;
-  reader.file = file;
+  reader.source = &source;
+  reader.read_size = std::max<size_t>(read_size, 1);
   return reader;
 }
 
-ReadStatus read_text_line(TextReader& reader, std::string& storage, std::string_view& line) {
-  storage.clear();
-  // The block holds text only: no returns, nothing after a Ctrl-Z. A line
-  // that lies inside one block is handed out in place.
-  while (reader.pos < reader.end || refill(reader)) {
-    const char* data = reader.block.data();
-    const char* begin = data + reader.pos;
-    const size_t left = reader.end - reader.pos;
-    const void* feed = std::memchr(begin, '\n', left);
-    if (feed != nullptr) {
-      const char* stop = static_cast<const char*>(feed) + 1;
-      const size_t length = static_cast<size_t>(stop - begin);
-      reader.pos += length;
-      if (storage.empty()) {
-        line = std::string_view(begin, length);
-      } else {
-        storage.append(begin, length);
-        line = storage;
-      }
-      return ReadStatus::LINE;
+ReadStatus read_text_lines(TextReader& reader, std::string_view& lines) {
+  // Bytes before search_from are known to hold no line feed.
+  size_t search_from = reader.pos;
+  for (;;) {
+    const size_t stop = after_last_feed(reader.block.data(), search_from, reader.end);
+    if (stop != 0) {
+      lines = std::string_view(reader.block.data() + reader.pos, stop - reader.pos);
+      reader.pos = stop;
+      return ReadStatus::LINES;
     }
-    storage.append(begin, left);
-    reader.pos = reader.end;
+    if (reader.finished) {
+      if (reader.failed) {
+        return ReadStatus::FAILED;
+      }
+      if (reader.pos == reader.end) {
+        return ReadStatus::END;
+      }
+      lines = std::string_view(reader.block.data() + reader.pos, reader.end - reader.pos);
+      reader.pos = reader.end;
+      return ReadStatus::LINES;
+    }
+    const size_t searched = reader.end - reader.pos;
+    read_more(reader);
+    search_from = reader.pos + searched;
   }
-  line = storage;
-  if (reader.failed) {
-    return ReadStatus::FAILED;
-  }
-  return storage.empty() ? ReadStatus::END : ReadStatus::LINE;
 }
 
-TextWriter make_text_writer(std::FILE* file) {
+TextWriter make_text_writer(ByteSink& sink, size_t block_size) {
   TextWriter writer;
-  writer.file = file;
-  writer.pending.reserve(kBlockSize + 1024);
+  writer.sink = &sink;
+  writer.block_size = std::max<size_t>(block_size, 1);
+  writer.block.reserve(writer.block_size + writer.block_size / 2);
   return writer;
 }
 
-bool write_text(TextWriter& writer, std::string_view text) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  while (begin < end) {
-    const void* feed = std::memchr(begin, '\n', static_cast<size_t>(end - begin));
-    const char* stop = feed ? static_cast<const char*>(feed) : end;
-    writer.pending.append(begin, static_cast<size_t>(stop - begin));
-    if (feed) {
-      writer.pending.append("\r\n", 2);
-      begin = stop + 1;
-    } else {
-      begin = end;
+void write_text(TextWriter& writer, std::string_view text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos) {
+      writer.block.append(text.substr(start));
+      return;
     }
+    writer.block.append(text.data() + start, feed - start);
+    writer.block.append("\r\n", 2);
+    start = feed + 1;
   }
-  if (writer.pending.size() >= kBlockSize) {
-    return drain(writer);
+}
+
+bool drain_full_block(TextWriter& writer) {
+  if (writer.block.size() >= writer.block_size) {
+    if (!writer.failed && !writer.sink->write(writer.block.view())) {
+      writer.failed = true;
+    }
+    writer.block.clear();
   }
   return !writer.failed;
 }
 
-bool flush_text(TextWriter& writer) {
-  if (!drain(writer)) {
-    return false;
+bool finish_text(TextWriter& writer) {
+  if (!writer.failed && !writer.block.empty() && !writer.sink->write(writer.block.view())) {
+    writer.failed = true;
   }
-  if (std::fflush(writer.file) != 0) {
+  writer.block.clear();
+  if (!writer.sink->finish()) {
     writer.failed = true;
   }
   return !writer.failed;

@@ -1,42 +1,57 @@
 #pragma once
 
-#include <cstdio>
-#include <string>
+#include <cstddef>
 #include <string_view>
+
+#include "host/byte_buffer.h"
+#include "host/byte_io.h"
 
 namespace vodiv {
 
-// Text mode over a binary stream: carriage returns are dropped and a Ctrl-Z
-// ends the text, so the bytes read are the same on every system.
+// Text mode over a byte source: carriage returns are dropped and a Ctrl-Z
+// ends the text, so the bytes read are the same on every system. The text
+// is handed out in stretches of whole lines that stay in the block, so a
+// line of any length is seen in one piece.
 struct TextReader {
-  std::FILE* file = nullptr;
-  std::string block;
-  size_t pos = 0;
-  size_t end = 0;
-  bool finished = false;  // end of file or Ctrl-Z seen
+  ByteSource* source = nullptr;
+  ByteBuffer block;
+  size_t pos = 0;         // first byte not yet handed out
+  size_t end = 0;         // end of the text read so far
+  size_t read_size = 0;   // bytes asked for at each read
+  bool finished = false;  // end of the source or a Ctrl-Z seen
   bool failed = false;
 };
 
-enum class ReadStatus { LINE, END, FAILED };
+enum class ReadStatus : uint8_t { LINES, END, FAILED };
 
-TextReader make_text_reader(std::FILE* file);
+// read_size is how much is asked of the source at a time.
+TextReader make_text_reader(ByteSource& source, size_t read_size = 1 << 20);
 
-// Reads the next line whole, with its line feed if it has one. The view
-// stays valid until the next call; storage holds a line that crosses blocks.
-ReadStatus read_text_line(TextReader& reader, std::string& storage, std::string_view& line);
+// The next stretch of whole lines, each with its line feed; the last line of
+// the text may lack one. The view lasts until the next call. FAILED when the
+// source failed before the next line was complete.
+ReadStatus read_text_lines(TextReader& reader, std::string_view& lines);
 
-// Line feeds are written as carriage return and line feed.
+// Line feeds are written as carriage return and line feed by whoever fills
+// the block; the writer hands full blocks to the sink.
 struct TextWriter {
-  std::FILE* file = nullptr;
-  std::string pending;
+  ByteSink* sink = nullptr;
+  ByteBuffer block;
+  size_t block_size = 0;
   bool failed = false;
 };
 
-TextWriter make_text_writer(std::FILE* file);
+TextWriter make_text_writer(ByteSink& sink, size_t block_size = 1 << 20);
 
-bool write_text(TextWriter& writer, std::string_view text);
+// Appends text, writing each line feed as carriage return and line feed.
+void write_text(TextWriter& writer, std::string_view text);
 
-// Hands everything written so far to the stream and flushes it.
-bool flush_text(TextWriter& writer);
+// Hands the block to the sink once it has grown to a full block. False
+// once any write has failed.
+bool drain_full_block(TextWriter& writer);
+
+// Hands everything held to the sink and finishes it. False when this or
+// any earlier write failed.
+bool finish_text(TextWriter& writer);
 
 }  // namespace vodiv

@@ -1,111 +1,99 @@
 #include "scanner/count_commands.h"
 
-#include "scanner/count_notation.h"
+#include <algorithm>
+
+#include "mml/count_notation.h"
 
 namespace vodiv {
 
 namespace {
 
 // Scanner errors echo the line converted so far and point at the command.
-ResultCode fail_command(const Scanner& scanner, std::string_view line, size_t command_pos,
-                        ResultCode code, std::string_view base_name, const Console& console) {
-  report_source_error(console, SourcePlace{base_name, scanner.line_number}, code,
-                      scanner.output_line, PointerForm::RIGHT, line.substr(command_pos));
+ResultCode fail_command(Scanner& scanner, std::string_view line, size_t command_pos, size_t end,
+                        ResultCode code, const OutputLine& output_line) {
+  report_source_error(scanner.diagnostics, SourceError{code, output_line.text(), PointerForm::RIGHT,
+                                                       line.substr(command_pos), command_pos,
+                                                       command_pos, std::min(end, line.size()), 0});
   return code;
 }
 
-void warn(Scanner& scanner, std::string_view base_name, const Console& console) {
-  report_warning(console, SourcePlace{base_name, scanner.line_number});
-  scanner.scan_result = ResultCode::WARNING;
-}
-
-void consume(Scanner& scanner, std::string_view line, size_t& read_pos, size_t end) {
-  scanner.output_line.append(line.substr(read_pos, end - read_pos));
+void consume(std::string_view line, size_t& read_pos, size_t end, OutputLine& output_line) {
+  output_line.block.append(line.data() + read_pos, end - read_pos);
   read_pos = end;
 }
 
 }  // namespace
 
 ResultCode take_whole_note_command(Scanner& scanner, std::string_view line, size_t& read_pos,
-                                   std::string_view base_name, const Console& console) {
+                                   OutputLine& output_line) {
   size_t pos = read_pos + 1;
   int value = 0;
-  scanner.digit_buffer.clear();
   if (pos < line.size() && line[pos] == '$') {
     value = read_hex_pair(line, pos + 1);
     if (value < 0) {
-      return fail_command(scanner, line, read_pos, ResultCode::BAD_HEX, base_name, console);
+      return fail_command(scanner, line, read_pos, pos + 3, ResultCode::BAD_HEX, output_line);
     }
     pos += 3;
   } else {
-    DecimalNumber number = read_decimal(line, pos, scanner.digit_buffer);
+    const DecimalNumber number = read_decimal(line, pos);
     if (number.digits == 0) {
       // A C without a number is not the command; a later one still counts.
-      consume(scanner, line, read_pos, pos);
+      consume(line, read_pos, pos, output_line);
       return ResultCode::OK;
     }
     if (number.fourth_digit || number.value > 255) {
-      return fail_command(scanner, line, read_pos, ResultCode::NUMBER_OVER_255, base_name, console);
+      return fail_command(scanner, line, read_pos, pos + number.digits + 1,
+                          ResultCode::NUMBER_OVER_255, output_line);
     }
     value = number.value;
     pos += number.digits;
   }
   scanner.settings.whole_note_count = static_cast<uint8_t>(value);
   scanner.settings.whole_count_set = true;
-  consume(scanner, line, read_pos, pos);
+  consume(line, read_pos, pos, output_line);
   return ResultCode::OK;
 }
 
 ResultCode take_length_command(Scanner& scanner, std::string_view line, size_t& read_pos,
-                               std::string_view base_name, const Console& console) {
+                               OutputLine& output_line) {
   size_t pos = read_pos + 1;
   bool sharp = false;
   bool fourth_digit = false;
   int16_t value = 0;
-  scanner.digit_buffer.clear();
   if (pos < line.size() && line[pos] == '#') {
     sharp = true;
     ++pos;
   }
   if (pos < line.size() && line[pos] == '$') {
-    int hex = read_hex_pair(line, pos + 1);
+    const int hex = read_hex_pair(line, pos + 1);
     if (hex < 0) {
-      return fail_command(scanner, line, read_pos, ResultCode::BAD_HEX, base_name, console);
+      return fail_command(scanner, line, read_pos, pos + 3, ResultCode::BAD_HEX, output_line);
     }
     value = static_cast<int16_t>(hex);
     pos += 3;
   } else {
-    DecimalNumber number = read_decimal(line, pos, scanner.digit_buffer);
+    const DecimalNumber number = read_decimal(line, pos);
     if (number.digits == 0 && !sharp) {
       // A bare l changes nothing; dots after it stay ordinary text.
-      consume(scanner, line, read_pos, pos);
+      consume(line, read_pos, pos, output_line);
       return ResultCode::OK;
     }
     value = static_cast<int16_t>(number.value);
     fourth_digit = number.fourth_digit;
     pos += number.digits;
   }
-  const int whole = scanner.settings.whole_note_count;
-  if (!sharp && value != 0) {
-    if (whole % value != 0) {
-      warn(scanner, base_name, console);
-    }
-    value = static_cast<int16_t>(whole / value);
+  const size_t dots = count_dots(line, pos);
+  pos += dots;
+  const Clocks clocks = length_to_clocks(value, !sharp, scanner.settings.whole_note_count, dots);
+  for (unsigned warning = 0; warning < clocks.warnings; ++warning) {
+    report_warning(scanner.diagnostics, read_pos, pos);
   }
-  int16_t half = value;
-  while (pos < line.size() && line[pos] == '.') {
-    if (half % 2 != 0) {
-      warn(scanner, base_name, console);
-    }
-    half = static_cast<int16_t>(half / 2);
-    value = static_cast<int16_t>(value + half);
-    ++pos;
+  if (fourth_digit || clocks.value > 255) {
+    return fail_command(scanner, line, read_pos, fourth_digit ? pos + 1 : pos,
+                        ResultCode::NUMBER_OVER_255, output_line);
   }
-  if (fourth_digit || value > 255) {
-    return fail_command(scanner, line, read_pos, ResultCode::NUMBER_OVER_255, base_name, console);
-  }
-  scanner.settings.default_note_count = static_cast<uint8_t>(value);
-  consume(scanner, line, read_pos, pos);
+  scanner.settings.default_note_count = static_cast<uint8_t>(clocks.value);
+  consume(line, read_pos, pos, output_line);
   return ResultCode::OK;
 }
 
@@ -120,7 +108,7 @@ void take_key_signature(Scanner& scanner, std::string_view line, size_t& read_po
     }
     ++pos;
   }
-  consume(scanner, line, read_pos, pos < line.size() ? pos + 1 : pos);
+  read_pos = pos < line.size() ? pos + 1 : pos;
 }
 
 }  // namespace vodiv

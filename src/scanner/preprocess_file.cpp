@@ -3,25 +3,24 @@
 namespace vodiv {
 
 ResultCode preprocess_file(TextReader& source, TextWriter& intermediate, std::string_view base_name,
-                           const Console& console) {
-  Scanner scanner;
-  std::string storage;
-  std::string_view line;
+                           const Console& console, ConversionObserver* observer) {
+  Scanner scanner = make_scanner(console, base_name, observer);
+  std::string_view lines;
   for (;;) {
-    ReadStatus status = read_text_line(source, storage, line);
+    const ReadStatus status = read_text_lines(source, lines);
     if (status == ReadStatus::END) {
-      return scanner.scan_result;
+      return scan_result(scanner);
     }
     if (status == ReadStatus::FAILED) {
-      report_plain(console, ResultCode::SOURCE_NOT_OPENED);
+      report_plain(scanner.diagnostics, ResultCode::SOURCE_NOT_OPENED);
       return ResultCode::SOURCE_NOT_OPENED;
     }
-    ResultCode code = scan_line(scanner, line, base_name, console);
+    const ResultCode code = scan_lines(scanner, lines, intermediate.block);
     if (is_failure(code)) {
       return code;
     }
-    if (!write_text(intermediate, scanner.output_line)) {
-      report_plain(console, ResultCode::OUTPUT_NOT_WRITTEN);
+    if (!drain_full_block(intermediate)) {
+      report_plain(scanner.diagnostics, ResultCode::OUTPUT_NOT_WRITTEN);
       return ResultCode::OUTPUT_NOT_WRITTEN;
     }
   }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-#include "brace/brace.h"
-#include "diag/report.h"
-#include "diag/result_code.h"
+#include "diag/diagnostics.h"
+#include "host/byte_buffer.h"
 #include "host/text_file.h"
+#include "mml/result_code.h"
+#include "mml/settings.h"
 
 namespace vodiv {
 
@@ -18,38 +17,35 @@ enum ScanState : uint8_t {
   IN_STRING = 2,  // inside a quoted string, which may run over several lines
 };
 
-// +1 sharp, -1 flat, 0 natural; entry 0 is the note a, entry 6 the note g.
-struct KeySignature {
-  std::array<int8_t, 7> entries{};
-};
-
-// The settings that hold for the whole file, across lines and parts.
-struct FileSettings {
-  BendMode bend_mode = BEND_SEMITONE;
-  uint8_t whole_note_count = 128;
-  uint8_t default_note_count = 32;
-  bool whole_count_set = false;
-  KeySignature key_signature;
-};
-
 // Everything the scanner keeps from one line to the next.
 struct Scanner {
   ScanState state = LINE_TOP;
   FileSettings settings;
-  uint64_t line_number = 0;
-  ResultCode scan_result = ResultCode::OK;
-  std::string output_line;
-  std::string digit_buffer;
+  Diagnostics diagnostics;
 };
 
-// Converts one source line (with its line feed, if it has one) into
-// scanner.output_line. Returns the error that stopped it, or else the result
-// recorded so far (0, or 101 once a warning was written).
-ResultCode scan_line(Scanner& scanner, std::string_view line, std::string_view base_name,
-                     const Console& console);
+// A scanner for one file, whose reports go to the console (or nowhere, for
+// a null sink) and, when there is one, to the observer.
+Scanner make_scanner(const Console& console, std::string_view base_name,
+                     ConversionObserver* observer = nullptr);
 
-// Converts the whole source into the intermediate file.
+// 0, or 101 once a warning has been written.
+inline ResultCode scan_result(const Scanner& scanner) {
+  return scanner.diagnostics.warning_written ? ResultCode::WARNING : ResultCode::OK;
+}
+
+// Converts one source line (with its line feed, if it has one) onto the end
+// of block, the line feed written as carriage return and line feed. Returns
+// the error that stopped it, with the line's text taken off the block
+// again, or else scan_result.
+ResultCode scan_line(Scanner& scanner, std::string_view line, ByteBuffer& block);
+
+// scan_line for each line of a stretch of whole lines, up to the first error.
+ResultCode scan_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block);
+
+// Converts the whole source into the intermediate file. A failed read is
+// 103 and a failed write 105, each reported here, once.
 ResultCode preprocess_file(TextReader& source, TextWriter& intermediate, std::string_view base_name,
-                           const Console& console);
+                           const Console& console, ConversionObserver* observer = nullptr);
 
 }  // namespace vodiv

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "host/byte_io.h"
+
+namespace vodiv {
+
+// How the tool's own texts are written; echoed source text is never converted.
+enum class Charset : uint8_t { SHIFT_JIS, UTF8 };
+
+// Where diagnostics (or the banner and usage) go. A null sink writes nothing.
+struct Console {
+  ByteSink* sink = nullptr;
+  Charset charset = Charset::SHIFT_JIS;
+};
+
+// UTF-8 when the locale's character set is UTF-8, else Shift_JIS.
+Charset console_charset();
+
+// Standard output or standard error, written through at once: each write
+// reaches the system as one piece, in the order written.
+class ConsoleSink final : public ByteSink {
+ public:
+  enum Stream : uint8_t { STANDARD_OUTPUT, STANDARD_ERROR };
+  explicit ConsoleSink(Stream stream) : stream_(stream) {}
+  bool write(std::string_view bytes) override;
+  bool finish() override { return true; }
+
+ private:
+  Stream stream_;
+};
+
+}  // namespace vodiv

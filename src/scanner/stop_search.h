@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vodiv {
+
+// The bytes that may start something, by the contexts in which they do;
+// every other byte is copied in runs.
+enum StopSet : uint8_t {
+  STOP_ANYWHERE = 1,    // ' and ;
+  STOP_IN_PART = 2,     // l and {
+  STOP_WHOLE_NOTE = 4,  // C, until a C command has been taken
+};
+
+inline uint8_t stop_set(bool in_part, bool whole_count_set) {
+  if (!in_part) {
+    return STOP_ANYWHERE;
+  }
+  return whole_count_set ? STOP_ANYWHERE | STOP_IN_PART
+                         : STOP_ANYWHERE | STOP_IN_PART | STOP_WHOLE_NOTE;
+}
+
+constexpr std::array<uint8_t, 256> make_stop_table() {
+  std::array<uint8_t, 256> table{};
+  table[static_cast<uint8_t>('\'')] = STOP_ANYWHERE;
+  table[static_cast<uint8_t>(';')] = STOP_ANYWHERE;
+  table[static_cast<uint8_t>('l')] = STOP_IN_PART;
+  table[static_cast<uint8_t>('{')] = STOP_IN_PART;
+  table[static_cast<uint8_t>('C')] = STOP_WHOLE_NOTE;
+  return table;
+}
+
+inline constexpr std::array<uint8_t, 256> kStopTable = make_stop_table();
+
+// The first byte of [pos, size) in the set, or size; one byte at a time.
+inline size_t find_stop_plain(const char* data, size_t pos, size_t size, uint8_t set) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  while (pos < size && (kStopTable[bytes[pos]] & set) == 0) {
+    ++pos;
+  }
+  return pos;
+}
+
+// The same, sixteen bytes at a time where the processor allows.
+inline size_t find_stop(const char* data, size_t pos, size_t size, uint8_t set) {
+#if defined(__SSE2__)
+  const __m128i apostrophes = _mm_set1_epi8('\'');
+  const __m128i semicolons = _mm_set1_epi8(';');
+  const __m128i ells = _mm_set1_epi8('l');
+  const __m128i braces = _mm_set1_epi8('{');
+  const __m128i whole_notes = _mm_set1_epi8('C');
+  while (pos + 16 <= size) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    __m128i hits =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, apostrophes), _mm_cmpeq_epi8(bytes, semicolons));
+    if ((set & STOP_IN_PART) != 0) {
+      hits = _mm_or_si128(hits,
+                          _mm_or_si128(_mm_cmpeq_epi8(bytes, ells), _mm_cmpeq_epi8(bytes, braces)));
+    }
+    if ((set & STOP_WHOLE_NOTE) != 0) {
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, whole_notes));
+    }
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) {
+      return pos + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+    pos += 16;
+  }
+#endif
+  return find_stop_plain(data, pos, size, set);
+}
+
+}  // namespace vodiv
