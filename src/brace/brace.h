@@ -89,6 +89,13 @@ struct BraceSuffix {
 ResultCode expand_brace(std::string_view line, size_t& read_pos, OutputLine& output_line,
                         const FileSettings& settings, Diagnostics& diagnostics);
 
+// The quiet path alone: expands a construct that raises no diagnostic and
+// returns true, or returns false, having changed nothing, wherever a report
+// may be due. `text` runs from the line's start at least to its end; nothing
+// past the line feed is read.
+bool expand_brace_quietly(std::string_view text, size_t& read_pos, OutputLine& output_line,
+                          const FileSettings& settings);
+
 // The bend rate: -1 when the length leaves no room for one bend step.
 int calc_bend_rate(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,
                    uint8_t delay, uint8_t speed);

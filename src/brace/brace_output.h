@@ -38,24 +38,38 @@ inline bool takes_odd_share(const ShareSplit& split, size_t& odd_left, size_t id
 // Numbers written in an expansion have at most three digits.
 constexpr size_t kNumberRoom = 3;
 
+// Tokens are a few bytes long: a call to memcpy would cost more than the copy.
 inline char* put_text(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
+  if (text.size() > 8) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+  }
+  for (char c : text) {
+    *at++ = c;
+  }
+  return at;
 }
 
 inline char* put_number(char* at, size_t value) {
   if (value < 10) {
     *at++ = static_cast<char>('0' + value);
-    return at;
-  }
-  char digits[20];
-  size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) {
-    *at++ = digits[--count];
+  } else if (value < 100) {
+    *at++ = static_cast<char>('0' + value / 10);
+    *at++ = static_cast<char>('0' + value % 10);
+  } else if (value < 1000) {
+    *at++ = static_cast<char>('0' + value / 100);
+    *at++ = static_cast<char>('0' + value / 10 % 10);
+    *at++ = static_cast<char>('0' + value % 10);
+  } else {
+    char digits[20];
+    size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0) {
+      *at++ = digits[--count];
+    }
   }
   return at;
 }

@@ -42,12 +42,13 @@ inline bool read_quiet_number(const char* s, size_t size, size_t& pos, size_t& d
   return true;
 }
 
-// Expands a construct in one pass over it, writing straight into the
-// output. It gives up, having written nothing, wherever a warning or an
-// error may be due; the cold path then reads the construct again and
-// reports exactly what it finds.
-bool expand_quietly(std::string_view line, size_t& read_pos, OutputLine& output_line,
-                    const FileSettings& settings) {
+}  // namespace
+
+// One pass over the construct, writing straight into the output. Where it
+// gives up, the cold path reads the construct again and reports exactly
+// what it finds.
+bool expand_brace_quietly(std::string_view line, size_t& read_pos, OutputLine& output_line,
+                          const FileSettings& settings) {
   const char* s = line.data();
   const size_t size = line.size();
   TokenBounds tokens;
@@ -226,8 +227,6 @@ bool expand_quietly(std::string_view line, size_t& read_pos, OutputLine& output_
   return true;
 }
 
-}  // namespace
-
 ResultCode expand_brace_cold(std::string_view line, size_t& read_pos, OutputLine& output_line,
                              const FileSettings& settings, Diagnostics& diagnostics) {
   const size_t brace_pos = read_pos;
@@ -259,7 +258,7 @@ ResultCode expand_brace_cold(std::string_view line, size_t& read_pos, OutputLine
 
 ResultCode expand_brace(std::string_view line, size_t& read_pos, OutputLine& output_line,
                         const FileSettings& settings, Diagnostics& diagnostics) {
-  if (expand_quietly(line, read_pos, output_line, settings)) {
+  if (expand_brace_quietly(line, read_pos, output_line, settings)) {
     return ResultCode::OK;
   }
   return expand_brace_cold(line, read_pos, output_line, settings, diagnostics);

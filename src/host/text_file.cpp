@@ -69,16 +69,17 @@ bool read_more(TextReader& reader) {
     block.resize_down(reader.end);
   }
   // A line longer than a block makes the block grow to hold it.
-  char* at = block.room(reader.read_size);
+  char* at = block.room(reader.read_size + kTextPadding);
   const ReadResult got = reader.source->read(at, reader.read_size);
-  if (got.failed || got.size == 0) {
+  const size_t size = got.failed ? 0 : got.size;
+  if (size == 0) {
     reader.finished = true;
     reader.failed = got.failed;
-    return false;
   }
-  reader.end += clean_text(at, got.size, reader.finished);
+  reader.end += clean_text(at, size, reader.finished);
+  std::memset(block.data() + reader.end, 0, kTextPadding);
   block.resize_down(reader.end);
-  return true;
+  return size != 0;
 }
 
 // The position after the last line feed in [from, to), or 0 if none.
@@ -97,6 +98,7 @@ TextReader make_text_reader(ByteSource& source, size_t read_size) {
   TextReader reader;
   reader.source = &source;
   reader.read_size = std::max<size_t>(read_size, 1);
+  std::memset(reader.block.room(kTextPadding), 0, kTextPadding);
   return reader;
 }
 

@@ -24,6 +24,10 @@ struct TextReader {
 
 enum class ReadStatus : uint8_t { LINES, END, FAILED };
 
+// Every stretch handed out is followed by this many readable bytes, so a
+// search may look at sixteen bytes at a time without running off the block.
+constexpr size_t kTextPadding = 16;
+
 // read_size is how much is asked of the source at a time.
 TextReader make_text_reader(ByteSource& source, size_t read_size = 1 << 20);
 

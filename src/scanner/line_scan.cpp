@@ -1,116 +1,225 @@
-#include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "brace/brace.h"
+#include "brace/cold_path.h"
 #include "mml/notes.h"
 #include "scanner/count_commands.h"
 #include "scanner/scanner.h"
 #include "scanner/stop_search.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vodiv {
 
 namespace {
 
-// Bytes passed over are the same in the output as in the source, so they
-// are not copied one piece at a time: the run from copied_to up to read_pos
-// goes in one append when something else is to be written, or at the end.
-void flush(OutputLine& output_line, std::string_view line, size_t& copied_to, size_t read_pos) {
-  output_line.block.append(line.data() + copied_to, read_pos - copied_to);
-  copied_to = read_pos;
+// The scanner walks a stretch of whole lines in one go. Each handler sees
+// `text`: the current line from its first byte to the end of the stretch.
+// Nothing is ever looked for past the line's feed, so that is as good as the
+// line itself; only a report needs the line's exact end, and finds it then.
+// The stretch is followed by kTextPadding readable bytes.
+
+// Copies bytes that pass unchanged to the output. Reads and writes may run
+// up to sixteen bytes past the run, which the padding and the room allow.
+inline void copy_run(ByteBuffer& block, const char* from, size_t count) {
+  char* at = block.room(count + 16);
+#if defined(__SSE2__)
+  for (size_t done = 0; done < count; done += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + done),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
+  }
+#else
+  std::memcpy(at, from, count);
+#endif
+  block.commit_to(at + count);
 }
 
-// The run that ends the line, its line feed written as CR LF.
-void flush_line_end(OutputLine& output_line, std::string_view line, size_t copied_to) {
-  size_t end = line.size();
-  const bool feed = end > copied_to && line[end - 1] == '\n';
-  if (feed) {
-    --end;
-  }
-  output_line.block.append(line.data() + copied_to, end - copied_to);
-  if (feed) {
-    output_line.block.append("\r\n", 2);
-  }
+// The line alone, with its feed if it has one.
+std::string_view whole_line(std::string_view text, size_t from) {
+  const size_t feed = text.find('\n', from);
+  return feed == std::string_view::npos ? text : text.substr(0, feed + 1);
 }
 
-// A double quote closes a string unless a backslash stands just before it;
-// the line's first byte has nothing before it.
-size_t find_closing_quote(std::string_view line, size_t from) {
-  for (size_t pos = from; pos < line.size(); ++pos) {
-    if (line[pos] == '"' && (pos == 0 || line[pos - 1] != '\\')) {
+// The first of `wanted` or the line feed at or after from, or the end.
+inline size_t find_in_line(std::string_view text, size_t from, char wanted) {
+  const char* data = text.data();
+  for (size_t pos = from; pos < text.size(); ++pos) {
+    if (data[pos] == wanted || data[pos] == '\n') {
       return pos;
     }
   }
-  return std::string_view::npos;
+  return text.size();
 }
 
-void continue_string(Scanner& scanner, std::string_view line, size_t& read_pos, size_t from) {
-  const size_t close = find_closing_quote(line, from);
-  if (close == std::string_view::npos) {
-    read_pos = line.size();
-    scanner.state = IN_STRING;
-    return;
-  }
-  read_pos = close + 1;
-  scanner.state = LINE_TOP;
-}
-
-void take_apostrophe(Scanner& scanner, std::string_view line, size_t& read_pos) {
-  scanner.state = LINE_TOP;
-  const size_t next = read_pos + 1;
-  if (next < line.size() && line[next] == '"') {
-    continue_string(scanner, line, read_pos, next + 1);
-    return;
-  }
-  if (next < line.size() && has_class(line[next], PART_LETTER)) {
-    scanner.settings.bend_mode = part_bend_mode(line[next]);
-    const size_t gap = line.find_first_of(" \t", next + 1);
-    if (gap == std::string_view::npos) {
-      read_pos = line.size();
+// A double quote closes a string unless a backslash stands just before it;
+// the line's first byte has nothing before it. Without one the string runs
+// on to the line feed.
+void continue_string(Scanner& scanner, std::string_view text, size_t& read_pos, size_t from) {
+  size_t pos = from;
+  for (;;) {
+    pos = find_in_line(text, pos, '"');
+    if (pos == text.size() || text[pos] == '\n') {
+      read_pos = pos;
+      scanner.state = IN_STRING;
       return;
     }
-    read_pos = gap + 1;
+    if (pos == 0 || text[pos - 1] != '\\') {
+      read_pos = pos + 1;
+      scanner.state = LINE_TOP;
+      return;
+    }
+    ++pos;
+  }
+}
+
+void take_apostrophe(Scanner& scanner, std::string_view text, size_t& read_pos) {
+  scanner.state = LINE_TOP;
+  const size_t next = read_pos + 1;
+  if (next < text.size() && text[next] == '"') {
+    continue_string(scanner, text, read_pos, next + 1);
+    return;
+  }
+  if (next < text.size() && has_class(text[next], PART_LETTER)) {
+    scanner.settings.bend_mode = part_bend_mode(text[next]);
+    size_t pos = next + 1;
+    while (pos < text.size() && text[pos] != ' ' && text[pos] != '\t' && text[pos] != '\n') {
+      ++pos;
+    }
+    if (pos == text.size() || text[pos] == '\n') {
+      read_pos = pos;
+      return;
+    }
+    read_pos = pos + 1;
     scanner.state = IN_PART;
     return;
   }
   read_pos = next;
 }
 
-void take_comment(std::string_view line, size_t& read_pos) {
-  const size_t close = line.find(';', read_pos + 1);
-  read_pos = close == std::string_view::npos ? line.size() : close + 1;
+void take_comment(std::string_view text, size_t& read_pos) {
+  const size_t close = find_in_line(text, read_pos + 1, ';');
+  read_pos = close < text.size() && text[close] == ';' ? close + 1 : close;
 }
 
-ResultCode take_brace(Scanner& scanner, std::string_view line, size_t& read_pos, size_t& copied_to,
+void tell_expansion(Scanner& scanner, std::string_view text, size_t brace_pos, size_t end_pos,
+                    const OutputLine& output_line, size_t before) {
+  Diagnostics& diagnostics = scanner.diagnostics;
+  diagnostics.observer->expansion(
+      ExpansionRecord{diagnostics.line_number, whole_line(text, brace_pos), brace_pos, end_pos,
+                      output_line.block.view(before), &scanner.settings});
+}
+
+ResultCode take_brace(Scanner& scanner, std::string_view text, size_t& read_pos, size_t& copied_to,
                       OutputLine& output_line) {
   const size_t next = read_pos + 1;
-  if (next >= line.size()) {
-    read_pos = next;
-    return ResultCode::OK;
-  }
-  const char after = line[next];
+  const char after = next < text.size() ? text[next] : '\n';
   if (after == '+' || after == '-' || after == '=') {
-    take_key_signature(scanner, line, read_pos);
+    take_key_signature(scanner, whole_line(text, next), read_pos);
     return ResultCode::OK;
   }
   if (has_class(after, NOTE_LETTER | OCTAVE_MARK)) {
-    flush(output_line, line, copied_to, read_pos);
+    copy_run(output_line.block, text.data() + copied_to, read_pos - copied_to);
     const size_t brace_pos = read_pos;
     const size_t before = output_line.block.size();
-    const ResultCode code =
-        expand_brace(line, read_pos, output_line, scanner.settings, scanner.diagnostics);
+    ResultCode code = ResultCode::OK;
+    if (!expand_brace_quietly(text, read_pos, output_line, scanner.settings)) {
+      code = expand_brace_cold(whole_line(text, brace_pos), read_pos, output_line, scanner.settings,
+                               scanner.diagnostics);
+    }
     copied_to = read_pos;
-    Diagnostics& diagnostics = scanner.diagnostics;
-    if (diagnostics.observer != nullptr && !is_failure(code)) {
-      diagnostics.observer->expansion(ExpansionRecord{diagnostics.line_number, line, brace_pos,
-                                                      read_pos, output_line.block.view(before),
-                                                      &scanner.settings});
+    if (scanner.diagnostics.observer != nullptr && !is_failure(code)) {
+      tell_expansion(scanner, text, brace_pos, read_pos, output_line, before);
     }
     return code;
   }
-  // Not a construct: the brace and the byte after it are copied unexamined.
-  read_pos = next + 1;
+  // Not a construct: the brace and the byte after it are copied unexamined,
+  // unless that byte is the line's end.
+  read_pos = after == '\n' ? next : next + 1;
   return ResultCode::OK;
+}
+
+// Runs a command that writes what it takes itself, after the bytes passed
+// over so far; an error of its own echoes the line converted so far.
+template <class Command>
+ResultCode take_command(Scanner& scanner, std::string_view text, size_t& read_pos,
+                        size_t& copied_to, OutputLine& output_line, Command command) {
+  copy_run(output_line.block, text.data() + copied_to, read_pos - copied_to);
+  const ResultCode code = command(scanner, whole_line(text, read_pos), read_pos, output_line);
+  copied_to = read_pos;
+  return code;
+}
+
+// Converts the stretch [0, size) of whole lines, which is followed by
+// kTextPadding readable bytes.
+ResultCode scan_padded_lines(Scanner& scanner, const char* data, size_t size, ByteBuffer& block) {
+  size_t line_start = 0;
+  while (line_start < size) {
+    ++scanner.diagnostics.line_number;
+    const std::string_view text(data + line_start, size - line_start);
+    OutputLine output_line{block, block.size()};
+    size_t read_pos = 0;
+    size_t copied_to = 0;
+    if (scanner.state == IN_STRING) {
+      continue_string(scanner, text, read_pos, 0);
+    } else {
+      scanner.state = LINE_TOP;
+    }
+    bool line_ended = false;
+    while (!line_ended) {
+      // An open string has already taken the rest of the line.
+      if (scanner.state != IN_STRING) {
+        read_pos =
+            find_padded_stop(text.data(), read_pos, text.size(),
+                             stop_set(scanner.state == IN_PART, scanner.settings.whole_count_set));
+      }
+      if (read_pos == text.size()) {
+        copy_run(block, text.data() + copied_to, read_pos - copied_to);
+        line_start = size;
+        break;  // the last line, without a line feed
+      }
+      ResultCode code = ResultCode::OK;
+      switch (text[read_pos]) {
+        case '\n':
+          copy_run(block, text.data() + copied_to, read_pos - copied_to);
+          block.append("\r\n", 2);
+          line_start += read_pos + 1;
+          line_ended = true;
+          break;
+        case '\'':
+          take_apostrophe(scanner, text, read_pos);
+          continue;
+        case ';':
+          take_comment(text, read_pos);
+          continue;
+        case 'C':
+          code = take_command(scanner, text, read_pos, copied_to, output_line,
+                              take_whole_note_command);
+          break;
+        case 'l':
+          code = take_command(scanner, text, read_pos, copied_to, output_line, take_length_command);
+          break;
+        default:
+          code = take_brace(scanner, text, read_pos, copied_to, output_line);
+          break;
+      }
+      if (is_failure(code)) {
+        output_line.discard();
+        return code;
+      }
+    }
+  }
+  return scan_result(scanner);
+}
+
+// A copy of the text with the padding after it, for callers whose text has none.
+ResultCode scan_unpadded_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block) {
+  std::string padded(lines);
+  padded.append(kTextPadding, '\0');
+  return scan_padded_lines(scanner, padded.data(), lines.size(), block);
 }
 
 }  // namespace
@@ -125,69 +234,15 @@ Scanner make_scanner(const Console& console, std::string_view base_name,
 }
 
 ResultCode scan_line(Scanner& scanner, std::string_view line, ByteBuffer& block) {
-  ++scanner.diagnostics.line_number;
-  OutputLine output_line{block, block.size()};
-  size_t read_pos = 0;
-  size_t copied_to = 0;
-  if (scanner.state == IN_STRING) {
-    continue_string(scanner, line, read_pos, 0);
-  } else {
-    scanner.state = LINE_TOP;
-  }
-  while (read_pos < line.size() && scanner.state != IN_STRING) {
-    read_pos = find_stop(line.data(), read_pos, line.size(),
-                         stop_set(scanner.state == IN_PART, scanner.settings.whole_count_set));
-    if (read_pos == line.size()) {
-      break;
-    }
-    ResultCode code = ResultCode::OK;
-    switch (line[read_pos]) {
-      case '\'':
-        take_apostrophe(scanner, line, read_pos);
-        break;
-      case ';':
-        take_comment(line, read_pos);
-        break;
-      case 'C':
-        // The commands write what they take themselves, and an error of
-        // theirs echoes the line converted so far.
-        flush(output_line, line, copied_to, read_pos);
-        code = take_whole_note_command(scanner, line, read_pos, output_line);
-        copied_to = read_pos;
-        break;
-      case 'l':
-        flush(output_line, line, copied_to, read_pos);
-        code = take_length_command(scanner, line, read_pos, output_line);
-        copied_to = read_pos;
-        break;
-      default:
-        code = take_brace(scanner, line, read_pos, copied_to, output_line);
-        break;
-    }
-    if (is_failure(code)) {
-      output_line.discard();
-      return code;
-    }
-  }
-  flush_line_end(output_line, line, copied_to);
-  return scan_result(scanner);
+  return scan_unpadded_lines(scanner, line, block);
 }
 
 ResultCode scan_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block) {
-  const char* data = lines.data();
-  size_t start = 0;
-  while (start < lines.size()) {
-    const void* feed = std::memchr(data + start, '\n', lines.size() - start);
-    const size_t end = feed == nullptr
-                           ? lines.size()
-                           : static_cast<size_t>(static_cast<const char*>(feed) - data) + 1;
-    const ResultCode code = scan_line(scanner, lines.substr(start, end - start), block);
-    if (is_failure(code)) {
-      return code;
-    }
-    start = end;
-  }
-  return scan_result(scanner);
+  return scan_unpadded_lines(scanner, lines, block);
+}
+
+ResultCode scan_text_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block) {
+  return scan_padded_lines(scanner, lines.data(), lines.size(), block);
 }
 
 }  // namespace vodiv

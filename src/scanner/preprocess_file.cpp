@@ -15,7 +15,7 @@ ResultCode preprocess_file(TextReader& source, TextWriter& intermediate, std::st
       report_plain(scanner.diagnostics, ResultCode::SOURCE_NOT_OPENED);
       return ResultCode::SOURCE_NOT_OPENED;
     }
-    const ResultCode code = scan_lines(scanner, lines, intermediate.block);
+    const ResultCode code = scan_text_lines(scanner, lines, intermediate.block);
     if (is_failure(code)) {
       return code;
     }

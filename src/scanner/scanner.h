@@ -43,6 +43,10 @@ ResultCode scan_line(Scanner& scanner, std::string_view line, ByteBuffer& block)
 // scan_line for each line of a stretch of whole lines, up to the first error.
 ResultCode scan_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block);
 
+// The same for a stretch as read_text_lines hands it out, which is followed
+// by kTextPadding readable bytes; nothing is copied first.
+ResultCode scan_text_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block);
+
 // Converts the whole source into the intermediate file. A failed read is
 // 103 and a failed write 105, each reported here, once.
 ResultCode preprocess_file(TextReader& source, TextWriter& intermediate, std::string_view base_name,

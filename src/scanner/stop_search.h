@@ -76,4 +76,44 @@ inline size_t find_stop(const char* data, size_t pos, size_t size, uint8_t set) 
   return find_stop_plain(data, pos, size, set);
 }
 
+// The first line feed or byte in the set at or after pos, or size. The
+// text must be followed by sixteen readable bytes: it is read sixteen bytes
+// at a time, and what lies past size is never taken.
+inline size_t find_padded_stop(const char* data, size_t pos, size_t size, uint8_t set) {
+#if defined(__SSE2__)
+  const __m128i feeds = _mm_set1_epi8('\n');
+  const __m128i apostrophes = _mm_set1_epi8('\'');
+  const __m128i semicolons = _mm_set1_epi8(';');
+  const __m128i ells = _mm_set1_epi8('l');
+  const __m128i braces = _mm_set1_epi8('{');
+  const __m128i whole_notes = _mm_set1_epi8('C');
+  while (pos < size) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    __m128i hits = _mm_or_si128(
+        _mm_cmpeq_epi8(bytes, feeds),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, apostrophes), _mm_cmpeq_epi8(bytes, semicolons)));
+    if ((set & STOP_IN_PART) != 0) {
+      hits = _mm_or_si128(hits,
+                          _mm_or_si128(_mm_cmpeq_epi8(bytes, ells), _mm_cmpeq_epi8(bytes, braces)));
+    }
+    if ((set & STOP_WHOLE_NOTE) != 0) {
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, whole_notes));
+    }
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) {
+      const size_t found = pos + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      return found < size ? found : size;
+    }
+    pos += 16;
+  }
+  return size;
+#else
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  while (pos < size && bytes[pos] != '\n' && (kStopTable[bytes[pos]] & set) == 0) {
+    ++pos;
+  }
+  return pos;
+#endif
+}
+
 }  // namespace vodiv
