@@ -19,6 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "brace/brace.h"
+#include "brace/cold_path.h"
+#include "host/byte_io.h"
 #include "host/text_file.h"
 #include "scanner/scanner.h"
 
@@ -124,37 +127,85 @@ struct Conversion {
   bool operator==(const Conversion&) const = default;
 };
 
-std::string take_stream(std::FILE* stream, char*& data, size_t& size) {
-  require(std::fclose(stream) == 0, "memory stream closes");
-  std::string text(data, size);
-  std::free(data);
-  return text;
-}
+// The source's bytes, handed out at most `piece` at a time.
+class StringSource final : public vodiv::ByteSource {
+ public:
+  explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
+  vodiv::ReadResult read(char* data, size_t size) override {
+    const size_t count = std::min(size, bytes_.size() - pos_);
+    std::copy_n(bytes_.data() + pos_, count, data);
+    pos_ += count;
+    return {count, false};
+  }
 
-// What the driver does between opening and closing the two files.
-Conversion convert(std::string_view source) {
-  std::string buffer(source);
-  buffer.push_back('\0');  // fmemopen wants a buffer even for empty input
-  std::FILE* in = fmemopen(buffer.data(), source.size(), "r");
-  char* out_data = nullptr;
-  size_t out_size = 0;
-  std::FILE* out = open_memstream(&out_data, &out_size);
-  char* err_data = nullptr;
-  size_t err_size = 0;
-  std::FILE* err = open_memstream(&err_data, &err_size);
-  require(in != nullptr && out != nullptr && err != nullptr, "memory streams open");
+ private:
+  std::string_view bytes_;
+  size_t pos_ = 0;
+};
 
-  vodiv::TextReader reader = vodiv::make_text_reader(in);
-  vodiv::TextWriter writer = vodiv::make_text_writer(out);
-  const vodiv::Console console{err, vodiv::Charset::SHIFT_JIS};
+class StringSink final : public vodiv::ByteSink {
+ public:
+  bool write(std::string_view bytes) override {
+    text += bytes;
+    return true;
+  }
+  bool finish() override { return true; }
+  std::string text;
+};
+
+// What the driver does between opening and closing the two files, with the
+// given read and write block sizes.
+Conversion convert(std::string_view source, size_t read_size = 1 << 20,
+                   size_t block_size = 1 << 20) {
+  StringSource in(source);
+  StringSink out;
+  StringSink err;
+  vodiv::TextReader reader = vodiv::make_text_reader(in, read_size);
+  vodiv::TextWriter writer = vodiv::make_text_writer(out, block_size);
+  const vodiv::Console console{&err, vodiv::Charset::SHIFT_JIS};
   Conversion conversion;
   conversion.result =
       vodiv::code_number(vodiv::preprocess_file(reader, writer, kBaseName, console));
-  require(vodiv::flush_text(writer), "memory stream takes every write");
-  std::fclose(in);
-  conversion.intermediate = take_stream(out, out_data, out_size);
-  conversion.diagnostics = take_stream(err, err_data, err_size);
+  require(vodiv::finish_text(writer), "a memory sink takes every write");
+  conversion.intermediate = std::move(out.text);
+  conversion.diagnostics = std::move(err.text);
   return conversion;
+}
+
+// Wherever the quiet path expands a construct, the reporting path must give
+// the same bytes and position, with no report at all.
+void check_quiet_path(std::string_view line, vodiv::BendMode mode) {
+  vodiv::FileSettings settings;
+  settings.bend_mode = mode;
+  settings.key_signature.entries[5] = 1;
+  for (size_t brace = line.find('{'); brace != std::string_view::npos;
+       brace = line.find('{', brace + 1)) {
+    const char next = brace + 1 < line.size() ? line[brace + 1] : '\0';
+    if (!(next == '<' || next == '>' || (next >= 'a' && next <= 'g'))) {
+      continue;
+    }
+    vodiv::ByteBuffer quiet_block;
+    vodiv::ByteBuffer cold_block;
+    vodiv::OutputLine quiet{quiet_block, 0};
+    vodiv::OutputLine cold{cold_block, 0};
+    size_t quiet_pos = brace;
+    size_t cold_pos = brace;
+    if (!vodiv::expand_brace_quietly(line, quiet_pos, quiet, settings)) {
+      require(quiet_pos == brace && quiet_block.empty(),
+              "a quiet path that gives up changes nothing");
+      continue;
+    }
+    StringSink err;
+    vodiv::Diagnostics diagnostics;
+    diagnostics.console = vodiv::Console{&err, vodiv::Charset::SHIFT_JIS};
+    diagnostics.base_name = kBaseName;
+    const vodiv::ResultCode code =
+        vodiv::expand_brace_cold(line, cold_pos, cold, settings, diagnostics);
+    require(code == vodiv::ResultCode::OK && err.text.empty(),
+            "what the quiet path expands raises no report");
+    require(cold_pos == quiet_pos && cold_block.view() == quiet_block.view(),
+            "the quiet and the reporting path expand alike");
+  }
 }
 
 // The text as read in text mode: Ctrl-Z ends it, carriage returns vanish.
@@ -636,18 +687,17 @@ void check(std::string_view raw) {
     }
   }
 
-  // The same text after a line that fills most of the first read block: the
-  // block boundary falls inside the text, and nothing may change but the line
-  // numbers. Converting 64 KB is slow, so only one input in eight is shifted.
-  if (raw.size() % 8 != 0) {
-    return;
+  for (std::string_view line : lines) {
+    check_quiet_path(line, vodiv::BEND_SEMITONE);
+    check_quiet_path(line, vodiv::BEND_PERIOD);
   }
-  const size_t shift = raw.empty() ? 0 : static_cast<unsigned char>(raw[0]) % (raw.size() + 1);
-  const std::string filler(65535 - shift, 'x');
-  const Conversion shifted = convert(filler + "\n" + std::string(raw));
-  require(shifted.result == run.result, "a read block boundary does not change the result");
-  require(shifted.intermediate == filler + "\r\n" + run.intermediate,
-          "a read block boundary does not change the intermediate text");
+
+  // Tiny read and write blocks put block boundaries everywhere: nothing may
+  // change.
+  const size_t read_size = raw.empty() ? 1 : 1 + static_cast<unsigned char>(raw[0]) % 13;
+  const size_t block_size = 1 + raw.size() % 17;
+  require(convert(raw, read_size, block_size) == run,
+          "read and write block boundaries change nothing");
 }
 
 }  // namespace

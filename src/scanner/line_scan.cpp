@@ -118,7 +118,13 @@ ResultCode take_brace(Scanner& scanner, std::string_view text, size_t& read_pos,
   const size_t next = read_pos + 1;
   const char after = next < text.size() ? text[next] : '\n';
   if (after == '+' || after == '-' || after == '=') {
-    take_key_signature(scanner, whole_line(text, next), read_pos);
+    // Without its '}' the command runs to the line's end; the line feed is
+    // left for the line's end to write.
+    const std::string_view line = whole_line(text, next);
+    take_key_signature(scanner, line, read_pos);
+    if (read_pos == line.size() && line.back() == '\n') {
+      --read_pos;
+    }
     return ResultCode::OK;
   }
   if (has_class(after, NOTE_LETTER | OCTAVE_MARK)) {
