@@ -34,29 +34,6 @@ ShareSplit split_count(size_t count, size_t tokens) {
   return split;
 }
 
-char* put_bend(char* at, std::string_view first, std::string_view second, std::string_view trailing,
-               const BraceSuffix& suffix, int rate) {
-  at = put_text(at, first);
-  if (suffix.sharp) {
-    *at++ = '#';
-    at = put_number(at, suffix.count);
-  } else {
-    if (!suffix.length_omitted) {
-      at = put_number(at, static_cast<size_t>(suffix.written_length));
-    }
-    std::memset(at, '.', suffix.dots);
-    at += suffix.dots;
-  }
-  *at++ = '_';
-  at = put_text(at, second);
-  at = put_number(at, suffix.delay);
-  *at++ = ',';
-  at = put_number(at, suffix.speed);
-  *at++ = ',';
-  at = put_number(at, static_cast<size_t>(rate));
-  return put_text(at, trailing);
-}
-
 ResultCode write_bend(std::string_view line, size_t brace_pos, size_t end_pos,
                       const BraceNotes& notes, const BraceSuffix& suffix, BendMode bend_mode,
                       OutputLine& output_line, Diagnostics& diagnostics) {

@@ -21,18 +21,38 @@ struct ShareSplit {
 
 ShareSplit split_count(size_t count, size_t tokens);
 
-// Whether token idx (from 0) takes the odd share; odd_left starts as
-// split.odd_count and counts down the odd shares given.
-inline bool takes_odd_share(const ShareSplit& split, size_t& odd_left, size_t idx, size_t tokens) {
-  if (odd_left == 0) {
-    return false;
+// Walks the tokens in order, giving each its share. A token takes the odd
+// share while odd shares are left, when its number (from 1) is a multiple of
+// the spacing and more than one is left or only one was to be given, or
+// when exactly `spacing` tokens are left, itself included, and one is left.
+// A count down to the next multiple stands in for a division per token.
+struct ShareWalk {
+  const ShareSplit* split;
+  size_t odd_left;     // odd shares not yet given
+  size_t to_multiple;  // tokens up to the next multiple of the spacing
+  size_t tokens_left;  // this token and those after it
+};
+
+inline ShareWalk start_share_walk(const ShareSplit& split, size_t tokens) {
+  return ShareWalk{&split, split.odd_count, split.spacing, tokens};
+}
+
+inline size_t next_share(ShareWalk& walk) {
+  const ShareSplit& split = *walk.split;
+  bool odd = false;
+  if (walk.odd_left > 0) {
+    const bool multiple = --walk.to_multiple == 0;
+    if (multiple) {
+      walk.to_multiple = split.spacing;
+    }
+    odd = (multiple && (walk.odd_left > 1 || split.single)) ||
+          (walk.odd_left == 1 && walk.tokens_left == split.spacing);
+    if (odd) {
+      --walk.odd_left;
+    }
   }
-  const bool odd = ((idx + 1) % split.spacing == 0 && (odd_left > 1 || split.single)) ||
-                   (odd_left == 1 && tokens - idx == split.spacing);
-  if (odd) {
-    --odd_left;
-  }
-  return odd;
+  --walk.tokens_left;
+  return odd ? split.odd_share : split.usual_share;
 }
 
 // Numbers written in an expansion have at most three digits.
@@ -81,8 +101,28 @@ inline size_t bend_room(std::string_view first, std::string_view second, std::st
 }
 
 // "first length dots _second delay,speed,rate" and the trailing octave marks.
-char* put_bend(char* at, std::string_view first, std::string_view second, std::string_view trailing,
-               const BraceSuffix& suffix, int rate);
+inline char* put_bend(char* at, std::string_view first, std::string_view second,
+                      std::string_view trailing, const BraceSuffix& suffix, int rate) {
+  at = put_text(at, first);
+  if (suffix.sharp) {
+    *at++ = '#';
+    at = put_number(at, suffix.count);
+  } else {
+    if (!suffix.length_omitted) {
+      at = put_number(at, static_cast<size_t>(suffix.written_length));
+    }
+    std::memset(at, '.', suffix.dots);
+    at += suffix.dots;
+  }
+  *at++ = '_';
+  at = put_text(at, second);
+  at = put_number(at, suffix.delay);
+  *at++ = ',';
+  at = put_number(at, suffix.speed);
+  *at++ = ',';
+  at = put_number(at, static_cast<size_t>(rate));
+  return put_text(at, trailing);
+}
 
 // Every token with '#' and its share, then the trailing octave marks. The
 // caller has made room: the tokens' sizes, (1 + kNumberRoom) for each, and
@@ -90,12 +130,11 @@ char* put_bend(char* at, std::string_view first, std::string_view second, std::s
 template <class Tokens>
 char* put_continuous(char* at, const Tokens& tokens, size_t count, const ShareSplit& split,
                      std::string_view trailing) {
-  size_t odd_left = split.odd_count;
+  ShareWalk walk = start_share_walk(split, count);
   for (size_t idx = 0; idx < count; ++idx) {
-    const bool odd = takes_odd_share(split, odd_left, idx, count);
     at = put_text(at, tokens[idx]);
     *at++ = '#';
-    at = put_number(at, odd ? split.odd_share : split.usual_share);
+    at = put_number(at, next_share(walk));
   }
   return put_text(at, trailing);
 }
