@@ -133,7 +133,10 @@ TextWriter make_text_writer(ByteSink& sink, size_t block_size) {
   TextWriter writer;
   writer.sink = &sink;
   writer.block_size = std::max<size_t>(block_size, 1);
-  writer.block.reserve(writer.block_size + writer.block_size / 2);
+  // The block is drained between stretches of lines, each up to a read's
+  // worth, which expansions can make twice as long: room for all of it
+  // keeps the block from growing past its first size.
+  writer.block.reserve(4 * writer.block_size);
   return writer;
 }
 
