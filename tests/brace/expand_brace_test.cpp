@@ -1,37 +1,35 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "brace/brace.h"
-#include "scanner/scanner.h"
+#include "brace/cold_path.h"
+#include "host/byte_buffer.h"
+#include "support/byte_doubles.h"
+#include "support/tool_texts.h"
 
 namespace vodiv {
 namespace {
 
-// Shift_JIS message texts of the output errors.
-constexpr const char* kDelayTooLong =
-    "Delay Count \x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xC4 Pitch Bend "
-    "\x82\xAA\x8A|\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
-constexpr const char* kRateTooLarge =
-    "Pitch Bend \x82\xCC Rate "
-    "\x82\xAA\x91\xE5\x82\xAB\x82\xAD\x82\xC8\x82\xE8\x89\xDF\x82\xAC\x82\xDC\x82\xB7";
-constexpr const char* kShareBelow1 =
-    "\x82\xA2\x82\xAD\x82\xC2\x82\xA9\x82\xCC\x89\xB9\x95\x84\x82\xCC\x83J\x83"
-    "E\x83\x93\x83g\x90\x94\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xE8\x82\xDC\x82\xB7";
-constexpr const char* kNotWhole =
-    "\x83J\x83"
-    "E\x83\x93\x83g\x90\x94\x82\xAA\x90\xAE\x90\x94\x92l\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC"
-    "\x82\xB9\x82\xF1";
+using tool_text::k101;
+using tool_text::k207;
+using tool_text::k209;
+using tool_text::k210;
 
 // One error report with the "←\n   rest\n" pointer, for SONG.MML line 5.
-std::string report(int code, const char* message, const std::string& echo,
+std::string report(int code, const std::string& message, const std::string& echo,
                    const std::string& rest) {
-  return "SONG.MML    (00005)  Error " + std::to_string(code) + "\n " + message + "\n\n" + echo +
-         "\x81\xA9\n   " + rest + "\n";
+  return tool_text::error_left("SONG.MML", 5, code, message, echo, rest);
 }
+
+using Expand = ResultCode (*)(std::string_view, size_t&, OutputLine&, const FileSettings&,
+                              Diagnostics&);
+
+// Both ways in: the one the scanner calls, and the cold path alone, which
+// must give the same for every construct.
+const std::pair<const char*, Expand> kPaths[] = {{"expand_brace", expand_brace},
+                                                 {"expand_brace_cold", expand_brace_cold}};
 
 struct Expanded {
   ResultCode code;
@@ -41,20 +39,30 @@ struct Expanded {
 };
 
 // Expands the construct at the line's first '{' with an OutputLine that
-// already holds the text before it, as the scanner leaves it.
+// already holds the text before it, as the scanner leaves it, after an
+// earlier line in the block that must stay as it is.
 Expanded expand(const std::string& line, BendMode mode = BEND_SEMITONE,
-                const KeySignature& ks = KeySignature{}) {
-  size_t brace = line.find('{');
-  Expanded r{ResultCode::OK, line.substr(0, brace), brace, ""};
-  std::string digit_buffer = "97";
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  r.code = expand_brace(line, r.read_pos, r.output_line, ks, digit_buffer, 128, 32, mode, 5,
-                        "SONG.MML", Console{stream, Charset::SHIFT_JIS});
-  std::fclose(stream);
-  r.err.assign(data, size);
-  std::free(data);
+                const KeySignature& ks = KeySignature{}, Expand path = expand_brace) {
+  const size_t brace = line.find('{');
+  FileSettings settings;
+  settings.bend_mode = mode;
+  settings.key_signature = ks;
+  CaptureSink err;
+  Diagnostics diagnostics;
+  diagnostics.console = Console{&err, Charset::SHIFT_JIS};
+  diagnostics.base_name = "SONG.MML";
+  diagnostics.line_number = 5;
+  ByteBuffer block;
+  block.append("'B c\r\n");
+  OutputLine output_line{block, block.size()};
+  block.append(line.substr(0, brace));
+  Expanded r{ResultCode::OK, "", brace, ""};
+  r.code = path(line, r.read_pos, output_line, settings, diagnostics);
+  r.output_line = output_line.text();
+  r.err = err.text();
+  EXPECT_EQ(block.view().substr(0, 6), "'B c\r\n");
+  // 101 exactly when a warning was written and no error ended the construct.
+  EXPECT_EQ(r.code == ResultCode::WARNING, diagnostics.warning_written && !is_failure(r.code));
   return r;
 }
 
@@ -67,13 +75,15 @@ struct OutputCase {
 };
 
 void check(const OutputCase& c, const KeySignature& ks = KeySignature{}) {
-  SCOPED_TRACE(c.line);
-  Expanded r = expand(c.line, c.mode, ks);
-  EXPECT_EQ(r.code, c.code);
-  EXPECT_EQ(r.output_line, "'A " + c.expansion);
-  EXPECT_EQ(c.line.substr(r.read_pos), c.rest);
-  if (c.code == ResultCode::OK) {
-    EXPECT_EQ(r.err, "");
+  for (const auto& [name, path] : kPaths) {
+    SCOPED_TRACE(std::string(name) + ": " + c.line);
+    Expanded r = expand(c.line, c.mode, ks, path);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.output_line, "'A " + c.expansion);
+    EXPECT_EQ(c.line.substr(r.read_pos), c.rest);
+    if (c.code == ResultCode::OK) {
+      EXPECT_EQ(r.err, "");
+    }
   }
 }
 
@@ -145,6 +155,40 @@ TEST(ExpandBrace, SplitsContinuousNotes) {
   }
 }
 
+// When the remainder is exactly half the tokens, the odd share is the larger
+// one: {cdef}#26 is 6 + 7 + 7 + 6, not 7 + 6 + 6 + 7. Around each tie, one
+// fewer or one more takes the other branch.
+TEST(ExpandBrace, SplitsAroundTheTieOfRemainderAndRest) {
+  const OutputCase cases[] = {
+      {"'A {cdef}#26 d\n", BEND_SEMITONE, "c#6d#7e#7f#6", " d\n"},
+      {"'A {cdef}#5 d\n", BEND_SEMITONE, "c#1d#2e#1f#1", " d\n"},
+      {"'A {cdef}#6 d\n", BEND_SEMITONE, "c#1d#2e#2f#1", " d\n"},
+      {"'A {cdef}#7 d\n", BEND_SEMITONE, "c#2d#1e#2f#2", " d\n"},
+      {"'A {cdef}#27 d\n", BEND_SEMITONE, "c#7d#6e#7f#7", " d\n"},
+      {"'A {cdefga}#8 d\n", BEND_SEMITONE, "c#1d#2e#1f#1g#2a#1", " d\n"},
+      {"'A {cdefga}#9 d\n", BEND_SEMITONE, "c#1d#2e#1f#2g#2a#1", " d\n"},
+      {"'A {cdefga}#10 d\n", BEND_SEMITONE, "c#2d#1e#2f#2g#1a#2", " d\n"},
+      {"'A {cdefga}#38 d\n", BEND_SEMITONE, "c#6d#7e#6f#6g#7a#6", " d\n"},
+      {"'A {cdefga}#39 d\n", BEND_SEMITONE, "c#6d#7e#6f#7g#7a#6", " d\n"},
+      {"'A {cdefga}#40 d\n", BEND_SEMITONE, "c#7d#6e#7f#7g#6a#7", " d\n"},
+      {"'A {cdefgabc}#11 d\n", BEND_SEMITONE, "c#1d#2e#1f#2g#1a#1b#2c#1", " d\n"},
+      {"'A {cdefgabc}#12 d\n", BEND_SEMITONE, "c#1d#2e#1f#2g#1a#2b#2c#1", " d\n"},
+      {"'A {cdefgabc}#13 d\n", BEND_SEMITONE, "c#2d#1e#2f#1g#2a#2b#1c#2", " d\n"},
+      {"'A {cdefgabc}#52 d\n", BEND_SEMITONE, "c#6d#7e#6f#7g#6a#7b#7c#6", " d\n"},
+      {"'A {cdefgabcde}#14 d\n", BEND_SEMITONE, "c#1d#2e#1f#2g#1a#2b#1c#1d#2e#1", " d\n"},
+      {"'A {cdefgabcde}#15 d\n", BEND_SEMITONE, "c#1d#2e#1f#2g#1a#2b#1c#2d#2e#1", " d\n"},
+      {"'A {cdefgabcde}#16 d\n", BEND_SEMITONE, "c#2d#1e#2f#1g#2a#1b#2c#2d#1e#2", " d\n"},
+      {"'A {cdefgabcde}#65 d\n", BEND_SEMITONE, "c#6d#7e#6f#7g#6a#7b#6c#7d#7e#6", " d\n"},
+      {"'A {cdefgabcdefg}#17 d\n", BEND_SEMITONE, "c#1d#2e#1f#2g#1a#2b#1c#2d#1e#1f#2g#1", " d\n"},
+      {"'A {cdefgabcdefg}#18 d\n", BEND_SEMITONE, "c#1d#2e#1f#2g#1a#2b#1c#2d#1e#2f#2g#1", " d\n"},
+      {"'A {cdefgabcdefg}#19 d\n", BEND_SEMITONE, "c#2d#1e#2f#1g#2a#1b#2c#1d#2e#2f#1g#2", " d\n"},
+      {"'A {cdefgabcdefg}#78 d\n", BEND_SEMITONE, "c#6d#7e#6f#7g#6a#7b#6c#7d#6e#7f#7g#6", " d\n"},
+  };
+  for (const OutputCase& c : cases) {
+    check(c);
+  }
+}
+
 TEST(ExpandBrace, KeepsLongExpansionsWhole) {
   // 255 over 200: base 1, remainder 55, so R 55 with odd share 2, M 2. The
   // first 54 go to tokens 2, 4, ..., 108, the last to token 199.
@@ -189,30 +233,31 @@ struct ErrorCase {
 };
 
 TEST(ExpandBrace, ReportsRateAndShareErrors) {
-  const std::string warning = std::string("SONG.MML    (00005)  Warning : ") + kNotWhole + "\n";
+  const std::string warning = "SONG.MML    (00005)  Warning : " + k101 + "\n";
   const std::string many_notes = "'A {" + std::string(300, 'c') + "}4";
   const ErrorCase cases[] = {
       // At the end of a line with no line feed the echo is the whole line.
-      {"'A {ce}#1", BEND_SEMITONE, ResultCode::DELAY_TOO_LONG,
-       report(207, kDelayTooLong, "'A {ce}#1", "")},
+      {"'A {ce}#1", BEND_SEMITONE, ResultCode::DELAY_TOO_LONG, report(207, k207, "'A {ce}#1", "")},
       // The warning for the odd 1 comes first; the error replaces its code.
       {"'A {ce}#1. d\n", BEND_SEMITONE, ResultCode::DELAY_TOO_LONG,
-       warning + report(207, kDelayTooLong, "'A {ce}#1. ", "d\n")},
+       warning + report(207, k207, "'A {ce}#1. ", "d\n")},
       // 28 semitones over 11 steps: 1400 / 11 = 127, so the rate is 128.
       {"'A {c>>e}#12 d\n", BEND_SEMITONE, ResultCode::RATE_TOO_LARGE,
-       report(209, kRateTooLarge, "'A {c>>e}#12", " d\n")},
+       report(209, k209, "'A {c>>e}#12", " d\n")},
       // period(-96) is far past 16 bits: (976932 - 3816) / 31 + 1 = 31391.
       {"'A {c<<<<<<<<c}4 d\n", BEND_PERIOD, ResultCode::RATE_TOO_LARGE,
-       report(209, kRateTooLarge, "'A {c<<<<<<<<c}4", " d\n")},
+       report(209, k209, "'A {c<<<<<<<<c}4", " d\n")},
       // 300 notes share 32 counts: base 0, not too few notes.
       {many_notes + " d\n", BEND_SEMITONE, ResultCode::SHARE_BELOW_1,
-       report(210, kShareBelow1, many_notes, " d\n")},
+       report(210, k210, many_notes, " d\n")},
   };
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.line.substr(0, 30));
-    Expanded r = expand(c.line, c.mode);
-    EXPECT_EQ(r.code, c.code);
-    EXPECT_EQ(r.err, c.err);
+  for (const auto& [name, path] : kPaths) {
+    for (const ErrorCase& c : cases) {
+      SCOPED_TRACE(std::string(name) + ": " + c.line.substr(0, 30));
+      Expanded r = expand(c.line, c.mode, KeySignature{}, path);
+      EXPECT_EQ(r.code, c.code);
+      EXPECT_EQ(r.err, c.err);
+    }
   }
 }
 
@@ -233,12 +278,14 @@ TEST(ExpandBrace, LeavesOutputAndPositionAloneOnEveryError) {
       {"'A {cdef}#3 d\n", ResultCode::SHARE_BELOW_1},
       {"'A {ce}$1g d\n", ResultCode::BAD_HEX},
   };
-  for (const auto& [line, code] : cases) {
-    SCOPED_TRACE(line);
-    Expanded r = expand(line);
-    EXPECT_EQ(r.code, code);
-    EXPECT_EQ(r.output_line, "'A ");
-    EXPECT_EQ(r.read_pos, 3u);
+  for (const auto& [name, path] : kPaths) {
+    for (const auto& [line, code] : cases) {
+      SCOPED_TRACE(std::string(name) + ": " + line);
+      Expanded r = expand(line, BEND_SEMITONE, KeySignature{}, path);
+      EXPECT_EQ(r.code, code);
+      EXPECT_EQ(r.output_line, "'A ");
+      EXPECT_EQ(r.read_pos, 3u);
+    }
   }
 }
 

@@ -2,29 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "scanner/scanner.h"
+#include "support/byte_doubles.h"
+#include "support/tool_texts.h"
 
 namespace vodiv {
 namespace {
 
-// Shift_JIS message texts of the body errors.
-constexpr const char* kBadNote =
-    "{} \x92\x86\x82\xC9\x8BK\x92\xE8\x8AO\x82\xCC\x89\xB9\x95\x84\x82\xAA\x82\xA0\x82\xE8\x82\xDC"
-    "\x82\xB7";
-constexpr const char* kTooFew =
-    "{} \x92\x86\x82\xCC\x97v\x91"
-    "f\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+using tool_text::k200;
+using tool_text::k201;
 
 // One report with the "\n→ rest\n" pointer, for SONG.MML line 12.
-std::string report(int code, const char* message, const std::string& echo,
+std::string report(int code, const std::string& message, const std::string& echo,
                    const std::string& rest) {
-  return "SONG.MML    (00012)  Error " + std::to_string(code) + "\n " + message + "\n\n" + echo +
-         "\n\x81\xA8 " + rest + "\n";
+  return tool_text::error_right("SONG.MML", 12, code, message, echo, rest);
 }
 
 // A key signature written as seven marks for a to g: '+', '-' or '.'.
@@ -45,14 +38,13 @@ struct Read {
 
 Read read(std::string_view line, const KeySignature& ks = KeySignature{}) {
   Read r;
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  r.code = read_brace_notes(line, line.find('{'), ks, r.notes, r.body_end, {"SONG.MML", 12},
-                            Console{stream, Charset::SHIFT_JIS});
-  std::fclose(stream);
-  r.err.assign(data, size);
-  std::free(data);
+  CaptureSink err;
+  Diagnostics diagnostics;
+  diagnostics.console = Console{&err, Charset::SHIFT_JIS};
+  diagnostics.base_name = "SONG.MML";
+  diagnostics.line_number = 12;
+  r.code = read_brace_notes(line, line.find('{'), ks, r.notes, r.body_end, diagnostics);
+  r.err = err.text();
   return r;
 }
 
@@ -135,23 +127,22 @@ TEST(ReadBraceNotes, ReportsBadAndMissingNotes) {
   const ErrorCase cases[] = {
       // 200 at the space, then 201 through the space.
       {"'A {c+ d}\n", ResultCode::TOO_FEW_NOTES,
-       report(200, kBadNote, "'A {c+", " d}\n") + report(201, kTooFew, "'A {c+ ", "d}\n")},
-      {"'A {c}4\n", ResultCode::TOO_FEW_NOTES, report(201, kTooFew, "'A {c}", "4\n")},
-      {"'A {>} c\n", ResultCode::TOO_FEW_NOTES, report(201, kTooFew, "'A {>}", " c\n")},
+       report(200, k200, "'A {c+", " d}\n") + report(201, k201, "'A {c+ ", "d}\n")},
+      {"'A {c}4\n", ResultCode::TOO_FEW_NOTES, report(201, k201, "'A {c}", "4\n")},
+      {"'A {>} c\n", ResultCode::TOO_FEW_NOTES, report(201, k201, "'A {>}", " c\n")},
       // Two notes were counted, so no 201.
-      {"'A {ceG}\n", ResultCode::BAD_NOTE_IN_BRACE, report(200, kBadNote, "'A {ce", "G}\n")},
+      {"'A {ceG}\n", ResultCode::BAD_NOTE_IN_BRACE, report(200, k200, "'A {ce", "G}\n")},
       // A two-byte character is cut between its bytes, never decoded.
       {"'A {c\x82\xA0g}\n", ResultCode::TOO_FEW_NOTES,
-       report(200, kBadNote, "'A {c", "\x82\xA0g}\n") +
-           report(201, kTooFew, "'A {c\x82", "\xA0g}\n")},
+       report(200, k200, "'A {c", "\x82\xA0g}\n") + report(201, k201, "'A {c\x82", "\xA0g}\n")},
       // The line feed is the bad character: the 201 echo takes it along.
       {"'A {c\n", ResultCode::TOO_FEW_NOTES,
-       report(200, kBadNote, "'A {c", "\n") + report(201, kTooFew, "'A {c\n", "")},
+       report(200, k200, "'A {c", "\n") + report(201, k201, "'A {c\n", "")},
       // A last line with no line feed: the echo is the whole line, the rest empty.
       {"'A {c", ResultCode::TOO_FEW_NOTES,
-       report(200, kBadNote, "'A {c", "") + report(201, kTooFew, "'A {c", "")},
-      {"'A {ce", ResultCode::BAD_NOTE_IN_BRACE, report(200, kBadNote, "'A {ce", "")},
-      {"'A {ce>", ResultCode::BAD_NOTE_IN_BRACE, report(200, kBadNote, "'A {ce>", "")},
+       report(200, k200, "'A {c", "") + report(201, k201, "'A {c", "")},
+      {"'A {ce", ResultCode::BAD_NOTE_IN_BRACE, report(200, k200, "'A {ce", "")},
+      {"'A {ce>", ResultCode::BAD_NOTE_IN_BRACE, report(200, k200, "'A {ce>", "")},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.line);

@@ -2,48 +2,32 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "support/byte_doubles.h"
+#include "support/tool_texts.h"
 
 namespace vodiv {
 namespace {
 
-// Shift_JIS message texts of the suffix diagnostics.
-constexpr const char* kNotWhole =
-    "\x83J\x83"
-    "E\x83\x93\x83g\x90\x94\x82\xAA\x90\xAE\x90\x94\x92l\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC"
-    "\x82\xB9\x82\xF1";
-constexpr const char* kNoCount =
-    "# \x82\xCC\x8C\xE3\x82\xC9\x83J\x83"
-    "E\x83\x93\x83g\x82\xAA\x8Ew\x92\xE8\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1";
-constexpr const char* kOver255 =
-    "\x90\x94\x92l\x82\xAA 255 \x82\xF0\x89z\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
-constexpr const char* kCountBelow1 =  // followed by the whole-note count and ")"
-    "\x83J\x83"
-    "E\x83\x93\x83g\x90\x94\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xE8\x82\xDC\x82\xB7 (C";
-constexpr const char* kFieldBelow1 =
-    "\x90\x94\x92l\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
-constexpr const char* kDelayTooLong =
-    "Delay Count \x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xC4 Pitch Bend "
-    "\x82\xAA\x8A|\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
-constexpr const char* kSpeedTooSlow =
-    "Speed \x82\xAA\x92x\x82\xB7\x82\xAC\x82\xC4 Pitch Bend "
-    "\x82\xAA\x8A|\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
-constexpr const char* kBadHex =
-    "16\x90i\x95\\\x8BL\x82\xCC\x92l\x82\xAA\x88\xD9\x8F\xED\x82\xC5\x82\xB7";
+using tool_text::k202;
+using tool_text::k203;
+using tool_text::k205;
+using tool_text::k206;
+using tool_text::k207;
+using tool_text::k208;
+using tool_text::k211;
 
-const std::string kWarning = std::string("SONG.MML    (00003)  Warning : ") + kNotWhole + "\n";
+const std::string kWarning = tool_text::warning_line("SONG.MML", 3);
 
 // One error report with the "\n→ rest\n" pointer, for SONG.MML line 3.
 std::string report(int code, const std::string& message, const std::string& echo,
                    const std::string& rest) {
-  return "SONG.MML    (00003)  Error " + std::to_string(code) + "\n " + message + "\n\n" + echo +
-         "\n\x81\xA8 " + rest + "\n";
+  return tool_text::error_right("SONG.MML", 3, code, message, echo, rest);
 }
 
 std::string below_1(int whole_note_count) {
-  return kCountBelow1 + std::to_string(whole_note_count) + ")";
+  return tool_text::k204(whole_note_count);
 }
 
 struct Read {
@@ -58,16 +42,17 @@ Read read(const std::string& line, bool continuous = false, uint8_t whole_note_c
           uint8_t default_note_count = 32) {
   Read r;
   size_t pos = line.find('}') + 1;
-  std::string digit_buffer = "97";  // left over from an earlier construct
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
+  FileSettings settings;
+  settings.whole_note_count = whole_note_count;
+  settings.default_note_count = default_note_count;
+  CaptureSink err;
+  Diagnostics diagnostics;
+  diagnostics.console = Console{&err, Charset::SHIFT_JIS};
+  diagnostics.base_name = "SONG.MML";
+  diagnostics.line_number = 3;
   r.code =
-      read_brace_suffix(line, pos, continuous, digit_buffer, {whole_note_count, default_note_count},
-                        r.suffix, {"SONG.MML", 3}, Console{stream, Charset::SHIFT_JIS});
-  std::fclose(stream);
-  r.err.assign(data, size);
-  std::free(data);
+      read_brace_suffix(line, line.find('{'), pos, continuous, settings, r.suffix, diagnostics);
+  r.err = err.text();
   r.rest = line.substr(pos);
   return r;
 }
@@ -192,21 +177,21 @@ struct ErrorCase {
 
 TEST(ReadBraceSuffix, ReportsEachErrorWithItsEchoAndRest) {
   const ErrorCase cases[] = {
-      {"'A {ce}$1g\n", ResultCode::BAD_HEX, report(211, kBadHex, "'A {ce}$", "1g\n")},
-      {"'A {ce}$\n", ResultCode::BAD_HEX, report(211, kBadHex, "'A {ce}$", "\n")},
+      {"'A {ce}$1g\n", ResultCode::BAD_HEX, report(211, k211, "'A {ce}$", "1g\n")},
+      {"'A {ce}$\n", ResultCode::BAD_HEX, report(211, k211, "'A {ce}$", "\n")},
       // Nothing past the end of the line is read.
-      {"'A {ce}$1", ResultCode::BAD_HEX, report(211, kBadHex, "'A {ce}$", "1")},
-      {"'A {ce}$", ResultCode::BAD_HEX, report(211, kBadHex, "'A {ce}$", "")},
-      {"'A {ce}#\n", ResultCode::NO_COUNT_AFTER_SHARP, report(202, kNoCount, "'A {ce}", "#\n")},
-      {"'A {ce}#300\n", ResultCode::NUMBER_OVER_255, report(203, kOver255, "'A {ce}#", "300\n")},
+      {"'A {ce}$1", ResultCode::BAD_HEX, report(211, k211, "'A {ce}$", "1")},
+      {"'A {ce}$", ResultCode::BAD_HEX, report(211, k211, "'A {ce}$", "")},
+      {"'A {ce}#\n", ResultCode::NO_COUNT_AFTER_SHARP, report(202, k202, "'A {ce}", "#\n")},
+      {"'A {ce}#300\n", ResultCode::NUMBER_OVER_255, report(203, k203, "'A {ce}#", "300\n")},
       // The fourth digit: 128 is read and is fine, the pending 203 stands.
-      {"'A {ce}1280\n", ResultCode::NUMBER_OVER_255, report(203, kOver255, "'A {ce}", "1280\n")},
+      {"'A {ce}1280\n", ResultCode::NUMBER_OVER_255, report(203, k203, "'A {ce}", "1280\n")},
       // 128 by 100 warns before the pending 203 is written.
       {"'A {ce}1000\n", ResultCode::NUMBER_OVER_255,
-       kWarning + report(203, kOver255, "'A {ce}", "1000\n")},
+       kWarning + report(203, k203, "'A {ce}", "1000\n")},
       // 255 is odd: 255 + 127 = 382.
       {"'A {ce}#255.\n", ResultCode::NUMBER_OVER_255,
-       kWarning + report(203, kOver255, "'A {ce}#", "255.\n")},
+       kWarning + report(203, k203, "'A {ce}#", "255.\n")},
       {"'A {ce}#0\n", ResultCode::COUNT_BELOW_1, report(204, below_1(128), "'A {ce}#", "0\n")},
       {"'A {ce}#0\n", ResultCode::COUNT_BELOW_1, report(204, below_1(96), "'A {ce}#", "0\n"), 96},
       // 128 / 256 = 0.
@@ -217,24 +202,19 @@ TEST(ReadBraceSuffix, ReportsEachErrorWithItsEchoAndRest) {
       // The digits start after $hh.
       {"'A {ce}$00\n", ResultCode::COUNT_BELOW_1, report(204, below_1(128), "'A {ce}$00", "\n")},
       {"'A {ce}#$00\n", ResultCode::COUNT_BELOW_1, report(204, below_1(128), "'A {ce}#$00", "\n")},
-      {"'A {ce}4,256\n", ResultCode::FIELD_OVER_255, report(205, kOver255, "'A {ce}4,", "256\n")},
-      {"'A {ce}4,1000\n", ResultCode::FIELD_OVER_255, report(205, kOver255, "'A {ce}4,", "1000\n")},
-      {"'A {ce}4,1,256\n", ResultCode::FIELD_OVER_255,
-       report(205, kOver255, "'A {ce}4,1,", "256\n")},
-      {"'A {ce}4,0\n", ResultCode::FIELD_BELOW_1, report(206, kFieldBelow1, "'A {ce}4,", "0\n")},
+      {"'A {ce}4,256\n", ResultCode::FIELD_OVER_255, report(205, k205, "'A {ce}4,", "256\n")},
+      {"'A {ce}4,1000\n", ResultCode::FIELD_OVER_255, report(205, k205, "'A {ce}4,", "1000\n")},
+      {"'A {ce}4,1,256\n", ResultCode::FIELD_OVER_255, report(205, k205, "'A {ce}4,1,", "256\n")},
+      {"'A {ce}4,0\n", ResultCode::FIELD_BELOW_1, report(206, k206, "'A {ce}4,", "0\n")},
       // 206 takes the place of the pending 205.
-      {"'A {ce}4,0000\n", ResultCode::FIELD_BELOW_1,
-       report(206, kFieldBelow1, "'A {ce}4,", "0000\n")},
-      {"'A {ce}4,32\n", ResultCode::DELAY_TOO_LONG,
-       report(207, kDelayTooLong, "'A {ce}4,", "32\n")},
+      {"'A {ce}4,0000\n", ResultCode::FIELD_BELOW_1, report(206, k206, "'A {ce}4,", "0000\n")},
+      {"'A {ce}4,32\n", ResultCode::DELAY_TOO_LONG, report(207, k207, "'A {ce}4,", "32\n")},
       // count 42 after a warning; the delay of 50 does not fit.
       {"'A {ce}3,50\n", ResultCode::DELAY_TOO_LONG,
-       kWarning + report(207, kDelayTooLong, "'A {ce}3,", "50\n")},
-      {"'A {ce}4,10,23\n", ResultCode::SPEED_TOO_SLOW,
-       report(208, kSpeedTooSlow, "'A {ce}4,10,", "23\n")},
+       kWarning + report(207, k207, "'A {ce}3,", "50\n")},
+      {"'A {ce}4,10,23\n", ResultCode::SPEED_TOO_SLOW, report(208, k208, "'A {ce}4,10,", "23\n")},
       // The empty delay field leaves a delay of 1: 32 - 1 < 32.
-      {"'A {ce}4,,32\n", ResultCode::SPEED_TOO_SLOW,
-       report(208, kSpeedTooSlow, "'A {ce}4,,", "32\n")},
+      {"'A {ce}4,,32\n", ResultCode::SPEED_TOO_SLOW, report(208, k208, "'A {ce}4,,", "32\n")},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.line);

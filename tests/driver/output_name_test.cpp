@@ -94,5 +94,42 @@ TEST(Driver, SameNameComparesOnlyLettersWithoutCase) {
   }
 }
 
+// Only p, v and z, in either case, are kept as the middle letter of the
+// intermediate's extension; any other second byte of the source's extension
+// gives v.
+TEST(Driver, MiddleLetterOfTheExtensionIsPVOrZ) {
+  const std::string_view kept = "pPvVzZ";
+  for (int byte = 1; byte < 256; ++byte) {
+    const char middle = static_cast<char>(byte);
+    if (middle == '/' || middle == '\\' || middle == '.') {
+      continue;  // these change the name's shape, not its extension
+    }
+    const std::string source = std::string("song.u") + middle + "i";
+    std::string output_name;
+    std::string base_name;
+    derive_output_name(source, output_name, base_name);
+    const char expected = kept.find(middle) == std::string_view::npos ? 'v' : middle;
+    EXPECT_EQ(output_name, std::string("song.m") + expected + "i") << "byte " << byte;
+    EXPECT_EQ(base_name, source);
+  }
+}
+
+TEST(Driver, OtherLettersInTheMiddleGiveV) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"song.uxi", "song.mvi"}, {"song.uXi", "song.mvi"}, {"song.uqi", "song.mvi"},
+      {"song.uyi", "song.mvi"}, {"song.uYi", "song.mvi"}, {"song.uai", "song.mvi"},
+      {"song.umi", "song.mvi"}, {"song.uMi", "song.mvi"}, {"song.u1i", "song.mvi"},
+      {"song.uoi", "song.mvi"}, {"song.uwi", "song.mvi"}, {"song.uui", "song.mvi"},
+      {"song.upi", "song.mpi"}, {"song.uPi", "song.mPi"}, {"song.uvi", "song.mvi"},
+      {"song.uVi", "song.mVi"}, {"song.uzi", "song.mzi"}, {"song.uZi", "song.mZi"},
+  };
+  for (const auto& [source, output] : cases) {
+    std::string output_name;
+    std::string base_name;
+    derive_output_name(source, output_name, base_name);
+    EXPECT_EQ(output_name, output) << source;
+  }
+}
+
 }  // namespace
 }  // namespace vodiv

@@ -2,39 +2,60 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/byte_doubles.h"
 
 namespace vodiv {
 namespace {
 
 using namespace std::string_view_literals;
 
+using Lines = std::vector<std::string>;
+
 constexpr size_t kBlock = 64 * 1024;
 
-// Every line read_text_line gives for the bytes, up to its end of text.
-std::vector<std::string> read_all(std::string_view bytes) {
-  std::string buffer(bytes);
-  std::FILE* file = fmemopen(buffer.data(), buffer.size(), "rb");
-  TextReader reader = make_text_reader(file);
-  std::vector<std::string> lines;
-  std::string storage;
-  std::string_view line;
+// The lines of the stretches read_text_lines hands out, read `read_size`
+// bytes at a time, up to the end of the text. Each stretch holds whole
+// lines; only the last line of the text may lack its feed.
+Lines read_with(std::string_view bytes, size_t read_size, size_t most_per_read = 0) {
+  StringSource source(bytes, most_per_read);
+  TextReader reader = make_text_reader(source, read_size);
+  Lines lines;
+  std::string_view stretch;
   ReadStatus status;
-  while ((status = read_text_line(reader, storage, line)) == ReadStatus::LINE) {
-    lines.emplace_back(line);
+  bool unfinished_line = false;
+  while ((status = read_text_lines(reader, stretch)) == ReadStatus::LINES) {
+    EXPECT_FALSE(stretch.empty());
+    EXPECT_FALSE(unfinished_line) << "a line without its feed came before others";
+    size_t start = 0;
+    while (start < stretch.size()) {
+      size_t end = stretch.find('\n', start);
+      end = end == std::string_view::npos ? stretch.size() : end + 1;
+      lines.emplace_back(stretch.substr(start, end - start));
+      start = end;
+    }
+    unfinished_line = stretch.back() != '\n';
   }
   EXPECT_EQ(status, ReadStatus::END);
   // The end stays the end.
-  EXPECT_EQ(read_text_line(reader, storage, line), ReadStatus::END);
-  std::fclose(file);
+  EXPECT_EQ(read_text_lines(reader, stretch), ReadStatus::END);
   return lines;
 }
 
-using Lines = std::vector<std::string>;
+// The lines, the same whether the source is read a byte, a few bytes or a
+// large block at a time.
+Lines read_all(std::string_view bytes) {
+  const Lines lines = read_with(bytes, kBlock);
+  for (size_t read_size : {1, 2, 3, 7}) {
+    EXPECT_EQ(read_with(bytes, read_size), lines) << "read_size " << read_size;
+  }
+  // A source that gives less than it is asked for.
+  EXPECT_EQ(read_with(bytes, kBlock, 5), lines) << "5 bytes a read";
+  return lines;
+}
 
 TEST(TextFile, ReadsLinesWithTheirFeed) {
   EXPECT_EQ(read_all(""), Lines{});
@@ -50,6 +71,7 @@ TEST(TextFile, DropsCarriageReturns) {
   EXPECT_EQ(read_all("a\rb\r\r\n\r"), (Lines{"ab\n"}));
   EXPECT_EQ(read_all("\r\r\r"), Lines{});
   EXPECT_EQ(read_all("a\r"), Lines{"a"});
+  EXPECT_EQ(read_all("\r\n\r\r\n"), (Lines{"\n", "\n"}));
 }
 
 TEST(TextFile, CtrlZEndsTheText) {
@@ -61,54 +83,154 @@ TEST(TextFile, CtrlZEndsTheText) {
             Lines{"a\n"});
   EXPECT_EQ(read_all("\x1a"), Lines{});
   EXPECT_EQ(read_all("a\r\x1a\r\n"), Lines{"a"});
+  // A return just before the mark, a mark just after a return.
+  EXPECT_EQ(read_all("ab\r\ncd\r\x1a\r\nef"), (Lines{"ab\n", "cd"}));
+  EXPECT_EQ(read_all("ab\r\ncd\x1a\x1a\n"), (Lines{"ab\n", "cd"}));
+}
+
+// With reads of 1, 2, 3 and 7 bytes every return and every mark falls on
+// some read's edge, and every line is longer than a read.
+TEST(TextFile, ReturnsAndMarkAcrossSmallReadsInLongLines) {
+  const std::string line = "'A c\rd\r\re f g a b c d e f g a b\r";
+  std::string text;
+  for (int i = 0; i < 5; ++i) {
+    text += line + "\r\n";
+  }
+  const std::string clean = "'A cde f g a b c d e f g a b\n";
+  EXPECT_EQ(read_all(text), Lines(5, clean));
+  EXPECT_EQ(read_all(text + line + "\x1a" + line),
+            (Lines{clean, clean, clean, clean, clean, "'A cde f g a b c d e f g a b"}));
+  for (size_t cut = 0; cut <= line.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    std::string marked = text;
+    marked.insert(line.size() + 2 + cut, "\x1a");
+    const std::string kept = line.substr(0, cut);
+    std::string kept_clean;
+    for (char c : kept) {
+      if (c != '\r') {
+        kept_clean += c;
+      }
+    }
+    Lines expected{clean};
+    if (!kept_clean.empty()) {
+      expected.push_back(kept_clean);
+    }
+    EXPECT_EQ(read_all(marked), expected);
+  }
 }
 
 TEST(TextFile, LineLongerThanABlockIsReadWhole) {
   const std::string long_line(3 * kBlock + 17, 'x');
-  EXPECT_EQ(read_all(long_line + "\nb\n"), (Lines{long_line + "\n", "b\n"}));
-  EXPECT_EQ(read_all(long_line), Lines{long_line});
+  EXPECT_EQ(read_with(long_line + "\nb\n", kBlock), (Lines{long_line + "\n", "b\n"}));
+  EXPECT_EQ(read_with(long_line, kBlock), Lines{long_line});
   // Carriage returns scattered through it, one on each block edge.
   std::string with_returns = long_line;
   with_returns[kBlock - 1] = '\r';
   with_returns[kBlock] = '\r';
   with_returns[2 * kBlock] = '\r';
   std::string without_returns = long_line.substr(0, long_line.size() - 3);
-  EXPECT_EQ(read_all(with_returns + "\r\n"), Lines{without_returns + "\n"});
+  EXPECT_EQ(read_with(with_returns + "\r\n", kBlock), Lines{without_returns + "\n"});
+  EXPECT_EQ(read_with(with_returns + "\r\n", 7), Lines{without_returns + "\n"});
 }
 
 TEST(TextFile, CarriageReturnAndFeedSplitByABlockEdge) {
   // The return is the last byte of the first block, the feed the first of the next.
   const std::string first(kBlock - 1, 'x');
-  EXPECT_EQ(read_all(first + "\r\nnext\n"), (Lines{first + "\n", "next\n"}));
+  EXPECT_EQ(read_with(first + "\r\nnext\n", kBlock), (Lines{first + "\n", "next\n"}));
   // The feed ends the first block exactly.
-  EXPECT_EQ(read_all(first + "\n\rnext\r\n"), (Lines{first + "\n", "next\n"}));
+  EXPECT_EQ(read_with(first + "\n\rnext\r\n", kBlock), (Lines{first + "\n", "next\n"}));
   // A lone return on the edge, inside a line.
-  EXPECT_EQ(read_all(first + "\ry\n"), Lines{first + "y\n"});
+  EXPECT_EQ(read_with(first + "\ry\n", kBlock), Lines{first + "y\n"});
   // A line that is nothing but returns across the edge.
-  EXPECT_EQ(read_all(std::string(kBlock - 2, 'x') + "\n\r\r\r\n"),
+  EXPECT_EQ(read_with(std::string(kBlock - 2, 'x') + "\n\r\r\r\n", kBlock),
             (Lines{std::string(kBlock - 2, 'x') + "\n", "\n"}));
 }
 
 TEST(TextFile, CtrlZInALaterBlock) {
   const std::string first(kBlock + 10, 'x');
-  EXPECT_EQ(read_all("a\n" + first + "\x1a" + "tail\n"), (Lines{"a\n", first}));
+  EXPECT_EQ(read_with("a\n" + first + "\x1a" + "tail\n", kBlock), (Lines{"a\n", first}));
   const std::string edge(kBlock, 'y');
-  EXPECT_EQ(read_all(edge + "\x1a\n"), Lines{edge});
+  EXPECT_EQ(read_with(edge + "\x1a\n", kBlock), Lines{edge});
+  EXPECT_EQ(read_with(edge + "\r\x1a\n", kBlock), Lines{edge});
+}
+
+// The lines complete before a failed read are handed out; the one the
+// failure cuts is not, and the failure stays.
+TEST(TextFile, FailedReadComesAfterTheWholeLinesBeforeIt) {
+  StringSource source("a\nb\nc", 0, 3);
+  TextReader reader = make_text_reader(source, 3);
+  std::string_view stretch;
+  ASSERT_EQ(read_text_lines(reader, stretch), ReadStatus::LINES);
+  EXPECT_EQ(stretch, "a\n");
+  ASSERT_EQ(read_text_lines(reader, stretch), ReadStatus::LINES);
+  EXPECT_EQ(stretch, "b\n");
+  EXPECT_EQ(read_text_lines(reader, stretch), ReadStatus::FAILED);
+  EXPECT_EQ(read_text_lines(reader, stretch), ReadStatus::FAILED);
+  EXPECT_EQ(source.reads(), 3u);
 }
 
 TEST(TextFile, WritesFeedsAsCarriageReturnAndFeed) {
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  TextWriter writer = make_text_writer(stream);
-  EXPECT_TRUE(write_text(writer, "a\n"));
-  EXPECT_TRUE(write_text(writer, "b"));
-  EXPECT_TRUE(write_text(writer, "c\n\nd"));
-  EXPECT_TRUE(write_text(writer, "\0\n"sv));
-  EXPECT_TRUE(flush_text(writer));
-  std::fclose(stream);
-  EXPECT_EQ(std::string(data, size), "a\r\nbc\r\n\r\nd\0\r\n"sv);
-  std::free(data);
+  CaptureSink sink;
+  TextWriter writer = make_text_writer(sink);
+  write_text(writer, "a\n");
+  write_text(writer, "b");
+  write_text(writer, "c\n\nd");
+  write_text(writer, "\0\n"sv);
+  write_text(writer, "");
+  EXPECT_TRUE(drain_full_block(writer));
+  EXPECT_EQ(sink.writes(), 0u);
+  EXPECT_TRUE(finish_text(writer));
+  EXPECT_EQ(sink.text(), "a\r\nbc\r\n\r\nd\0\r\n"sv);
+  EXPECT_EQ(sink.writes(), 1u);
+  EXPECT_EQ(sink.finishes(), 1u);
+}
+
+// The block goes to the sink once it is full, whole, and the rest at the finish.
+TEST(TextFile, WriterHandsOnFullBlocksOnly) {
+  CaptureSink sink;
+  TextWriter writer = make_text_writer(sink, 4);
+  write_text(writer, "ab");
+  EXPECT_TRUE(drain_full_block(writer));
+  EXPECT_EQ(sink.writes(), 0u);
+  write_text(writer, "c\nd");
+  EXPECT_TRUE(drain_full_block(writer));
+  EXPECT_EQ(sink.text(), "abc\r\nd");
+  write_text(writer, "\n");
+  EXPECT_TRUE(drain_full_block(writer));
+  EXPECT_EQ(sink.writes(), 1u);
+  EXPECT_TRUE(finish_text(writer));
+  EXPECT_EQ(sink.text(), "abc\r\nd\r\n");
+  EXPECT_EQ(sink.writes(), 2u);
+  // Nothing is left to write: the finish alone.
+  CaptureSink empty;
+  TextWriter nothing = make_text_writer(empty, 4);
+  EXPECT_TRUE(finish_text(nothing));
+  EXPECT_EQ(empty.writes(), 0u);
+  EXPECT_EQ(empty.finishes(), 1u);
+}
+
+// Once a write has failed no other is tried, and every later answer is false.
+TEST(TextFile, WriterStaysFailedAfterAFailedWrite) {
+  CaptureSink sink(2);
+  TextWriter writer = make_text_writer(sink, 2);
+  write_text(writer, "a\n");
+  EXPECT_TRUE(drain_full_block(writer));
+  write_text(writer, "b\n");
+  EXPECT_FALSE(drain_full_block(writer));
+  write_text(writer, "c\n");
+  EXPECT_FALSE(drain_full_block(writer));
+  EXPECT_FALSE(finish_text(writer));
+  EXPECT_EQ(sink.text(), "a\r\n");
+  EXPECT_EQ(sink.writes(), 2u);
+  EXPECT_EQ(sink.finishes(), 1u);
+}
+
+TEST(TextFile, FailedFinishIsAFailure) {
+  CaptureSink sink(0, true);
+  TextWriter writer = make_text_writer(sink);
+  write_text(writer, "a\n");
+  EXPECT_FALSE(finish_text(writer));
+  EXPECT_EQ(sink.text(), "a\r\n");
 }
 
 }  // namespace

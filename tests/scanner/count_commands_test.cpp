@@ -3,33 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "scanner/scan_text.h"
 #include "scanner/scanner.h"
+#include "support/byte_doubles.h"
+#include "support/tool_texts.h"
 
 namespace vodiv {
 namespace {
 
-// "数値が 255 を越えています"
-constexpr std::string_view kOver255 =
-    "\x90\x94\x92\x6c\x82\xaa 255 \x82\xf0\x89\x7a\x82\xa6\x82\xc4\x82\xa2\x82\xdc\x82\xb7";
-// "16進表記の値が異常です"
-constexpr std::string_view kBadHex =
-    "16\x90\x69\x95\x5c\x8b\x4c\x82\xcc\x92\x6c\x82\xaa\x88\xd9\x8f\xed\x82\xc5\x82\xb7";
-constexpr std::string_view kRightArrow = "\x81\xa8";  // "→"
-
-// The three pieces of a scanner error: header, the output line as echo, and
-// the rest of the line from the command on.
-std::string error_report(const char* line_number, int code, std::string_view echo,
+// A scanner error: header, the output line as echo, and the rest of the line
+// from the command on.
+std::string error_report(unsigned long line_number, int code, std::string_view echo,
                          std::string_view rest) {
-  const std::string_view text = code == 211 ? kBadHex : kOver255;
-  return std::string("SONG.MML    (") + line_number + ")  Error " + std::to_string(code) + "\n " +
-         std::string(text) + "\n\n" + std::string(echo) + "\n" + std::string(kRightArrow) + " " +
-         std::string(rest) + "\n";
+  return tool_text::error_right("SONG.MML", line_number, code,
+                                code == 211 ? tool_text::k211 : tool_text::k203, echo, rest);
 }
 
 struct CommandRun {
@@ -37,27 +27,32 @@ struct CommandRun {
   size_t consumed = 0;
   std::string output_line;
   std::string diagnostics;
-  Scanner scanner;
+  FileSettings settings;
+  ResultCode scan_result = ResultCode::OK;
 };
 
-// Runs one command handler on "'A " + command, as the part's first command.
+// Runs one command handler on "'A " + command, as the part's first command,
+// on line 2 of the block: the output line is only what follows line 1.
 template <typename Take>
 CommandRun run_command(std::string_view command, Take take) {
   CommandRun run;
   const std::string line = "'A " + std::string(command);
-  run.scanner.state = IN_PART;
-  run.scanner.line_number = 1;
-  run.scanner.output_line = "'A ";
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
+  CaptureSink err;
+  Scanner scanner = make_scanner(Console{&err, Charset::SHIFT_JIS}, "SONG.MML");
+  scanner.state = IN_PART;
+  scanner.diagnostics.line_number = 1;
+  ByteBuffer block;
+  block.append("'B c\r\n");
+  OutputLine output_line{block, block.size()};
+  block.append("'A ");
   size_t read_pos = 3;
-  run.result = take(run.scanner, line, read_pos, Console{stream, Charset::SHIFT_JIS});
-  std::fclose(stream);
-  run.diagnostics.assign(data, size);
-  std::free(data);
+  run.result = take(scanner, line, read_pos, output_line);
+  run.diagnostics = err.text();
   run.consumed = read_pos - 3;
-  run.output_line = run.scanner.output_line;
+  run.output_line = output_line.text();
+  run.settings = scanner.settings;
+  run.scan_result = scan_result(scanner);
+  EXPECT_EQ(block.view().substr(0, 6), "'B c\r\n");
   return run;
 }
 
@@ -74,16 +69,13 @@ class LengthCommand : public testing::TestWithParam<LengthCase> {};
 
 TEST_P(LengthCommand, SetsTheDefaultCountOrFails) {
   const LengthCase& c = GetParam();
-  CommandRun run =
-      run_command(c.command, [](Scanner& s, std::string_view line, size_t& pos, const Console& k) {
-        return take_length_command(s, line, pos, "SONG.MML", k);
-      });
+  CommandRun run = run_command(c.command, take_length_command);
   std::string expected_diagnostics;
   for (int i = 0; i < c.warnings; ++i) {
-    expected_diagnostics += warning_line("00001");
+    expected_diagnostics += warning_line(1);
   }
   if (c.code != 0) {
-    expected_diagnostics += error_report("00001", c.code, "'A ", c.command);
+    expected_diagnostics += error_report(1, c.code, "'A ", c.command);
     EXPECT_EQ(code_number(run.result), c.code);
   } else {
     EXPECT_FALSE(is_failure(run.result));
@@ -91,8 +83,8 @@ TEST_P(LengthCommand, SetsTheDefaultCountOrFails) {
     EXPECT_EQ(run.output_line, "'A " + std::string(c.command.substr(0, c.consumed)));
   }
   EXPECT_EQ(run.diagnostics, expected_diagnostics);
-  EXPECT_EQ(run.scanner.scan_result, c.warnings > 0 ? ResultCode::WARNING : ResultCode::OK);
-  EXPECT_EQ(run.scanner.settings.default_note_count, c.default_note_count);
+  EXPECT_EQ(run.scan_result, c.warnings > 0 ? ResultCode::WARNING : ResultCode::OK);
+  EXPECT_EQ(run.settings.default_note_count, c.default_note_count);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,21 +118,18 @@ class WholeNoteCommand : public testing::TestWithParam<WholeCase> {};
 
 TEST_P(WholeNoteCommand, SetsTheWholeCountOrFails) {
   const WholeCase& c = GetParam();
-  CommandRun run =
-      run_command(c.command, [](Scanner& s, std::string_view line, size_t& pos, const Console& k) {
-        return take_whole_note_command(s, line, pos, "SONG.MML", k);
-      });
+  CommandRun run = run_command(c.command, take_whole_note_command);
   if (c.code != 0) {
     EXPECT_EQ(code_number(run.result), c.code);
-    EXPECT_EQ(run.diagnostics, error_report("00001", c.code, "'A ", c.command));
+    EXPECT_EQ(run.diagnostics, error_report(1, c.code, "'A ", c.command));
   } else {
     EXPECT_EQ(run.result, ResultCode::OK);
     EXPECT_EQ(run.diagnostics, "");
     EXPECT_EQ(run.consumed, c.consumed);
     EXPECT_EQ(run.output_line, "'A " + std::string(c.command.substr(0, c.consumed)));
   }
-  EXPECT_EQ(run.scanner.settings.whole_note_count, c.whole_note_count);
-  EXPECT_EQ(run.scanner.settings.whole_count_set, c.taken);
+  EXPECT_EQ(run.settings.whole_note_count, c.whole_note_count);
+  EXPECT_EQ(run.settings.whole_count_set, c.taken);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,14 +226,14 @@ TEST(CountCommands, CompleteReportEchoesTheLineUpToTheCommand) {
 TEST(CountCommands, EchoIsTheConvertedTextBeforeTheCommand) {
   ScanRun run = scan_text("'A {ce}4 l$1g\n");
   EXPECT_EQ(run.result, ResultCode::BAD_HEX);
-  EXPECT_EQ(run.diagnostics, error_report("00001", 211, "'A c4_e1,1,7 ", "l$1g\n"));
+  EXPECT_EQ(run.diagnostics, error_report(1, 211, "'A c4_e1,1,7 ", "l$1g\n"));
 }
 
 TEST(CountCommands, WarningComesBeforeTheErrorOfTheSameCommand) {
   ScanRun run = scan_text("'A l3\n'B c l1000\n");
   EXPECT_EQ(run.result, ResultCode::NUMBER_OVER_255);
-  EXPECT_EQ(run.diagnostics, warning_line("00001") + warning_line("00002") +
-                                 error_report("00002", 203, "'B c ", "l1000\n"));
+  EXPECT_EQ(run.diagnostics,
+            warning_line(1) + warning_line(2) + error_report(2, 203, "'B c ", "l1000\n"));
 }
 
 }  // namespace

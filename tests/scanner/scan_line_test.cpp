@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,7 +153,7 @@ TEST(ScanLine, KeySignatureFollowedByLengthTakesBoth) {
 TEST(ScanLine, WarningStaysCountedAfterCleanConstruct) {
   ScanRun run = scan_text("'A l3\n'A {ce}4\n'B c\n");
   EXPECT_EQ(run.result, ResultCode::WARNING);
-  EXPECT_EQ(run.diagnostics, warning_line("00001"));
+  EXPECT_EQ(run.diagnostics, warning_line(1));
   EXPECT_EQ(run.output, "'A l3\n'A c4_e1,1,7\n'B c\n");
 }
 
@@ -163,7 +161,7 @@ TEST(ScanLine, LineNumbersCountEditorLinesAfterALongLine) {
   const std::string long_line = "'A " + std::string(600, 'r') + "\n";
   ScanRun run = scan_text(long_line + "'A c\n'A l3\n");
   EXPECT_EQ(run.result, ResultCode::WARNING);
-  EXPECT_EQ(run.diagnostics, warning_line("00003"));
+  EXPECT_EQ(run.diagnostics, warning_line(3));
   EXPECT_EQ(run.output, long_line + "'A c\n'A l3\n");
 }
 

@@ -1,23 +1,40 @@
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 
+#include "host/byte_buffer.h"
 #include "scanner/scanner.h"
+#include "support/byte_doubles.h"
+#include "support/tool_texts.h"
 
 namespace vodiv {
 
-// "カウント数が整数値ではありません"
-constexpr std::string_view kNotWhole =
-    "\x83\x4a\x83\x45\x83\x93\x83\x67\x90\x94\x82\xaa\x90\xae\x90\x94\x92\x6c\x82\xc5\x82\xcd\x82"
-    "\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+// The warning line for the base name SONG.MML.
+inline std::string warning_line(unsigned long line_number) {
+  return tool_text::warning_line("SONG.MML", line_number);
+}
 
-// The warning line for the base name SONG.MML at a zero-filled line number.
-inline std::string warning_line(const char* line_number) {
-  return std::string("SONG.MML    (") + line_number + ")  Warning : " + std::string(kNotWhole) +
-         "\n";
+// The scanner writes each line feed as CR LF. Once every line feed is seen
+// to come with its CR, and no CR stands alone, the text is given back with
+// plain line feeds, so the cases can be written as the source is.
+inline std::string without_returns(std::string_view text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 == text.size() || text[i + 1] != '\n') {
+        ADD_FAILURE() << "a carriage return without a line feed at byte " << i;
+      }
+      continue;
+    }
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+      ADD_FAILURE() << "a line feed without a carriage return at byte " << i;
+    }
+    plain.push_back(text[i]);
+  }
+  return plain;
 }
 
 struct ScanRun {
@@ -27,29 +44,28 @@ struct ScanRun {
   FileSettings settings;
 };
 
-// Feeds the text line by line, each with its line feed, through one scanner,
-// as the file loop does, and stops at the first error.
+// Feeds the text line by line, each with its line feed, through one scanner
+// into one block, as the file loop does, and stops at the first error.
 inline ScanRun scan_text(std::string_view text) {
   ScanRun run;
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  const Console console{stream, Charset::SHIFT_JIS};
-  Scanner scanner;
+  CaptureSink err;
+  Scanner scanner = make_scanner(Console{&err, Charset::SHIFT_JIS}, "SONG.MML");
+  ByteBuffer block;
   size_t start = 0;
   while (start < text.size()) {
     const size_t feed = text.find('\n', start);
     const size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
-    run.result = scan_line(scanner, text.substr(start, end - start), "SONG.MML", console);
+    const size_t before = block.size();
+    run.result = scan_line(scanner, text.substr(start, end - start), block);
     if (is_failure(run.result)) {
+      // The failing line is taken off the block again.
+      EXPECT_EQ(block.size(), before);
       break;
     }
-    run.output += scanner.output_line;
     start = end;
   }
-  std::fclose(stream);
-  run.diagnostics.assign(data, size);
-  std::free(data);
+  run.output = without_returns(block.view());
+  run.diagnostics = err.text();
   run.settings = scanner.settings;
   return run;
 }
