@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/tool_texts.h"
+
 extern char** environ;
 
 namespace {
@@ -42,96 +44,23 @@ using Files = std::map<std::string, std::string>;
 
 // The tool's own texts, as Shift_JIS bytes
 
-const std::string kBanner = "Pitch Bend & Countinuous Notes PreProcessor for ZRK  Ver. 0.04\n" +
-                            std::string(34, ' ') +
-                            "Copyright (C) the VODIV authors\n"
-                            "\n";
+using tool_text::k102;
+using tool_text::k103;
+using tool_text::k104;
+using tool_text::k105;
+using tool_text::k106;
+using tool_text::k200;
+using tool_text::k203;
+using tool_text::k207;
+using tool_text::k209;
+using tool_text::k210;
+using tool_text::kBanner;
+using tool_text::kUsage;
+const std::string& kRight = tool_text::kRightArrow;  // →
+const std::string& kLeft = tool_text::kLeftArrow;    // ←
 
-const std::string kUsage =
-    "  usage : VODIV filename (filename(.upi)) ([-|/]Option)\n"
-    "    Option :\n"
-    //          D : 作成した .m?i ファイルを削除する
-    "         D : \x8D\xEC\x90\xAC\x82\xB5\x82\xBD .m?i \x83t\x83@\x83"
-    "C\x83\x8B\x82\xF0\x8D\xED\x8F\x9C\x82\xB7\x82\xE9\n"
-    //          S : ZRK を呼ばない (.m?i の作成のみ)
-    "         S : ZRK \x82\xF0\x8C\xC4\x82\xCE\x82\xC8\x82\xA2 (.m?i "
-    "\x82\xCC\x8D\xEC\x90\xAC\x82\xCC\x82\xDD)\n"
-    //          ? : このヘルプ表示
-    "         ? : \x82\xB1\x82\xCC\x83w\x83\x8B\x83v\x95\\\x8E\xA6\n"
-    "\n"
-    //     注意   : S Option は、大文字のみです
-    "    \x92\x8D\x88\xD3   : S Option \x82\xCD\x81"
-    "A\x91\xE5\x95\xB6\x8E\x9A\x82\xCC\x82\xDD\x82\xC5\x82\xB7\n"
-    //            : これ以外のオプションを指定すると ZRK に渡されます
-    "           : \x82\xB1\x82\xEA\x88\xC8\x8AO\x82\xCC\x83I\x83v\x83V\x83\x87\x83\x93\x82\xF0"
-    "\x8Ew\x92\xE8\x82\xB7\x82\xE9\x82\xC6 ZRK \x82\xC9\x93n\x82\xB3\x82\xEA\x82\xDC\x82\xB7\n"
-    //            : D Option と S Option は併用できません
-    "           : D Option \x82\xC6 S Option \x82\xCD\x95\xB9\x97p\x82\xC5\x82\xAB\x82\xDC\x82\xB9"
-    "\x82\xF1\n"
-    //            : 後から指定されたものが有効です
-    "           : \x8C\xE3\x82\xA9\x82\xE7\x8Ew\x92\xE8\x82\xB3\x82\xEA\x82\xBD\x82\xE0\x82\xCC\x82"
-    "\xAA\x97L\x8C\xF8\x82\xC5\x82\xB7\n"
-    "\n";
-
-// カウント数が整数値ではありません
-const std::string kWarningText =
-    "\x83J\x83"
-    "E\x83\x93\x83g\x90\x94\x82\xAA\x90\xAE\x90\x94\x92l\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC"
-    "\x82"
-    "\xB9\x82\xF1";
-// ファイル名が指定されていません
-const std::string k102 =
-    "\x83t\x83@\x83"
-    "C\x83\x8B\x96\xBC\x82\xAA\x8Ew\x92\xE8\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82"
-    "\xF1";
-// 入力ファイルが開きません (File not found?)
-const std::string k103 =
-    "\x93\xFC\x97\xCD\x83t\x83@\x83"
-    "C\x83\x8B\x82\xAA\x8AJ\x82\xAB\x82\xDC\x82\xB9\x82\xF1 (File not found?)";
-// 出力ファイルが開きません (Read Only?)
-const std::string k104 =
-    "\x8Fo\x97\xCD\x83t\x83@\x83"
-    "C\x83\x8B\x82\xAA\x8AJ\x82\xAB\x82\xDC\x82\xB9\x82\xF1 (Read Only?)";
-// 出力ファイルに書き込めませんでした (Disk Full?)
-const std::string k105 =
-    "\x8Fo\x97\xCD\x83t\x83@\x83"
-    "C\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82"
-    "\xBD"
-    " (Disk Full?)";
-// 入力,出力が同一ファイル名です
-const std::string k106 =
-    "\x93\xFC\x97\xCD,\x8Fo\x97\xCD\x82\xAA\x93\xAF\x88\xEA\x83t\x83@\x83"
-    "C\x83\x8B\x96\xBC\x82\xC5\x82\xB7";
-// {} 中に規定外の音符があります
-const std::string k200 =
-    "{} "
-    "\x92\x86\x82\xC9\x8BK\x92\xE8\x8AO\x82\xCC\x89\xB9\x95\x84\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82"
-    "\xB7";
-// 数値が 255 を越えています
-const std::string k203 =
-    "\x90\x94\x92l\x82\xAA 255 \x82\xF0\x89z\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
-// Delay Count が長すぎて Pitch Bend が掛かりません
-const std::string k207 =
-    "Delay Count \x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xC4 Pitch Bend "
-    "\x82\xAA\x8A|\x82\xA9\x82\xE8\x82"
-    "\xDC\x82\xB9\x82\xF1";
-// Pitch Bend の Rate が大きくなり過ぎます
-const std::string k209 =
-    "Pitch Bend \x82\xCC Rate "
-    "\x82\xAA\x91\xE5\x82\xAB\x82\xAD\x82\xC8\x82\xE8\x89\xDF\x82\xAC\x82\xDC"
-    "\x82\xB7";
-// いくつかの音符のカウント数が 1 を下回ります
-const std::string k210 =
-    "\x82\xA2\x82\xAD\x82\xC2\x82\xA9\x82\xCC\x89\xB9\x95\x84\x82\xCC\x83J\x83"
-    "E\x83\x93\x83g\x90\x94\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xE8\x82\xDC\x82\xB7";
-const std::string kRight = "\x81\xA8";  // →
-const std::string kLeft = "\x81\xA9";   // ←
-
-// The warning line for an eight-character base name such as song.upi.
-std::string warning_line(const std::string& base_name_of_eight, int line) {
-  char number[16];
-  std::snprintf(number, sizeof number, "(%05d)", line);
-  return base_name_of_eight + "    " + number + "  Warning : " + kWarningText + "\n";
+std::string warning_line(const std::string& base_name, int line) {
+  return tool_text::warning_line(base_name, static_cast<unsigned long>(line));
 }
 
 // Running the tool
@@ -640,6 +569,27 @@ TEST_F(Vodiv, FailedWriteIs105AndCompilerNotRun) {
   EXPECT_EQ(zrk_log(), "");
 }
 
+// More than a block: the first write fails while the conversion runs, and
+// finishing the file finds the failure again. The loss is told once.
+TEST_F(Vodiv, FailedWriteDuringConversionAndAtCloseIs105Once) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  make_link("SONG.MPI", "/dev/full");
+  std::string source;
+  while (source.size() < (3 << 20)) {
+    source += "'A c d e f g {ce}4 l8 a b\n";
+  }
+  // Never reached: the conversion stops at the failed write.
+  source += "'A C300\n";
+  Run r = run_vodiv({"song.upi"}, {{"song.upi", source}});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, k105);
+  EXPECT_EQ(r.code, 105);
+  EXPECT_EQ(zrk_log(), "");
+}
+
 // Lines reach the disk in blocks, so the failed write of line 1 only shows
 // when the file is closed, after line 2 has failed: the lost line still makes
 // it 105, after the report of line 2.
@@ -832,24 +782,26 @@ TEST_F(Vodiv, FiftyMegabyteLineIsConvertedAsOneLine) {
 }
 
 // Without apostrophes no part begins, so every byte is copied; without
-// Ctrl-Z the text runs to the end of the file. The tool holds one line at a
-// time, and these lines are a few kilobytes long: 20 MB of them may not cost
-// more memory than a tenth of that over a run on the first 4 KB.
+// Ctrl-Z the text runs to the end of the file. The tool reads and writes in
+// blocks of a mebibyte and holds one line at a time, and these lines are a
+// few kilobytes long: 20 MB of them may not cost 2 MiB more than the first
+// 4 MiB, a run well past the size of a block.
 TEST_F(Vodiv, BinaryJunkIsCopiedInTheMemoryOfItsLongestLine) {
   SKIP_UNLESS_NATIVE_POSIX();
   const std::string source = junk(20 << 20, "'\x1a");
   ASSERT_LT(longest_line(source), 16u << 10);
-  Run small = run_vodiv({"-S", "small.upi"}, {{"small.upi", source.substr(0, 4096)}},
-                        {.measure_memory = true});
+  Run prefix = run_vodiv({"-S", "prefix.upi"}, {{"prefix.upi", source.substr(0, 4 << 20)}},
+                         {.measure_memory = true});
   Run r = run_vodiv({"-S", "song.upi"}, {{"song.upi", source}}, {.measure_memory = true});
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(r.files["SONG.MPI"] == text_mode_copy(source))
       << "the intermediate file has " << r.files["SONG.MPI"].size() << " bytes";
-  ASSERT_GT(small.peak_rss_kb, 0);
+  EXPECT_EQ(prefix.code, 0);
+  ASSERT_GT(prefix.peak_rss_kb, 0);
   ASSERT_GT(r.peak_rss_kb, 0);
-  EXPECT_LT(r.peak_rss_kb - small.peak_rss_kb, 2 << 10)
-      << "peak " << r.peak_rss_kb << " KB for 20 MB, " << small.peak_rss_kb << " KB for 4 KB";
+  EXPECT_LT(r.peak_rss_kb - prefix.peak_rss_kb, 2 << 10)
+      << "peak " << r.peak_rss_kb << " KB for 20 MB, " << prefix.peak_rss_kb << " KB for 4 MiB";
 }
 
 size_t count_of(std::string_view text, std::string_view piece) {
