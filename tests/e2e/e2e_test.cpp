@@ -607,6 +607,23 @@ TEST_F(Vodiv, FailedWriteFoundAfterALaterErrorIsStill105) {
   EXPECT_EQ(zrk_log(), "");
 }
 
+// Linux's /proc/self/mem opens as a regular file and fails at the first
+// read (nothing is mapped at address 0): a read error on a real file. The
+// intermediate file is made, empty, and the compiler is not run.
+TEST_F(Vodiv, ReadErrorIs103OnceAndCompilerNotRun) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  if (!std::ifstream("/proc/self/mem").is_open()) {
+    GTEST_SKIP() << "no readable /proc/self/mem here";
+  }
+  make_link("song.upi", "/proc/self/mem");
+  Run r = run_vodiv({"song.upi"});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, k103);
+  EXPECT_EQ(r.code, 103);
+  EXPECT_EQ(r.files, (Files{{"song.upi", "-> /proc/self/mem"}, {"SONG.MPI", ""}}));
+  EXPECT_EQ(zrk_log(), "");
+}
+
 TEST_F(Vodiv, DirectoryAsSourceIs103AndNoIntermediate) {
   make_dir("song.upi");
   Run r = run_vodiv({"song.upi"});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,15 @@ struct FileCase {
   std::string_view source;
   std::string_view intermediate;
 };
+
+// Failures name the case instead of dumping its bytes.
+template <typename Case>
+requires requires(const Case& c) {
+  c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WholeFile : public testing::TestWithParam<FileCase> {};
 
