@@ -24,6 +24,7 @@
 #include "host/byte_io.h"
 #include "host/text_file.h"
 #include "scanner/scanner.h"
+#include "support/tool_texts.h"
 
 namespace {
 
@@ -33,73 +34,30 @@ constexpr std::string_view kBaseName = "song.upi";
 constexpr std::string_view kRightPointer = "\n\x81\xA8 ";   // line break, →, space
 constexpr std::string_view kLeftPointer = "\x81\xA9\n   ";  // ←, line break, three spaces
 
-// カウント数が整数値ではありません
-constexpr std::string_view kWarningText =
-    "\x83J\x83"
-    "E\x83\x93\x83g\x90\x94\x82\xAA\x90\xAE\x90\x94\x92l\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC"
-    "\x82\xB9\x82\xF1";
-
 enum Pointers { RIGHT_ONLY, LEFT_ONLY, EITHER };
 
+// The texts are pointed at rather than viewed: the table is set up before
+// the strings may be.
 struct ErrorForm {
   int code;
-  std::string_view text;  // for 204, up to the "(C" before the whole-note count
+  const std::string* text;  // for 204, up to the "(C" before the whole-note count
   Pointers pointers;
 };
 
-constexpr ErrorForm kErrorForms[] = {
-    // {} 中に規定外の音符があります
-    {200,
-     "{} \x92\x86\x82\xC9\x8BK\x92\xE8\x8AO\x82\xCC\x89\xB9\x95\x84\x82\xAA\x82\xA0\x82\xE8\x82"
-     "\xDC\x82\xB7",
-     RIGHT_ONLY},
-    // {} 中の要素が足りません
-    {201,
-     "{} \x92\x86\x82\xCC\x97v\x91"
-     "f\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1",
-     RIGHT_ONLY},
-    // # の後にカウントが指定されていません
-    {202,
-     "# \x82\xCC\x8C\xE3\x82\xC9\x83J\x83"
-     "E\x83\x93\x83g\x82\xAA\x8Ew\x92\xE8\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1",
-     RIGHT_ONLY},
-    // 数値が 255 を越えています
-    {203, "\x90\x94\x92l\x82\xAA 255 \x82\xF0\x89z\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7",
-     RIGHT_ONLY},
-    // カウント数が 1 を下回ります (C
-    {204,
-     "\x83J\x83"
-     "E\x83\x93\x83g\x90\x94\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xE8\x82\xDC\x82\xB7 (C",
-     RIGHT_ONLY},
-    // 数値が 255 を越えています
-    {205, "\x90\x94\x92l\x82\xAA 255 \x82\xF0\x89z\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7",
-     RIGHT_ONLY},
-    // 数値が 1 を下回っています
-    {206,
-     "\x90\x94\x92l\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7",
-     RIGHT_ONLY},
-    // Delay Count が長すぎて Pitch Bend が掛かりません: a field, or no room left by the defaults
-    {207,
-     "Delay Count \x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xC4 Pitch Bend "
-     "\x82\xAA\x8A|\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1",
-     EITHER},
-    // Speed が遅すぎて Pitch Bend が掛かりません
-    {208,
-     "Speed \x82\xAA\x92x\x82\xB7\x82\xAC\x82\xC4 Pitch Bend "
-     "\x82\xAA\x8A|\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1",
-     RIGHT_ONLY},
-    // Pitch Bend の Rate が大きくなり過ぎます
-    {209,
-     "Pitch Bend \x82\xCC Rate "
-     "\x82\xAA\x91\xE5\x82\xAB\x82\xAD\x82\xC8\x82\xE8\x89\xDF\x82\xAC\x82\xDC\x82\xB7",
-     LEFT_ONLY},
-    // いくつかの音符のカウント数が 1 を下回ります
-    {210,
-     "\x82\xA2\x82\xAD\x82\xC2\x82\xA9\x82\xCC\x89\xB9\x95\x84\x82\xCC\x83J\x83"
-     "E\x83\x93\x83g\x90\x94\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xE8\x82\xDC\x82\xB7",
-     LEFT_ONLY},
-    // 16進表記の値が異常です
-    {211, "16\x90i\x95\x5C\x8BL\x82\xCC\x92l\x82\xAA\x88\xD9\x8F\xED\x82\xC5\x82\xB7", RIGHT_ONLY},
+const ErrorForm kErrorForms[] = {
+    {200, &tool_text::k200, RIGHT_ONLY},
+    {201, &tool_text::k201, RIGHT_ONLY},
+    {202, &tool_text::k202, RIGHT_ONLY},
+    {203, &tool_text::k203, RIGHT_ONLY},
+    {204, &tool_text::k204_before_count, RIGHT_ONLY},
+    {205, &tool_text::k205, RIGHT_ONLY},
+    {206, &tool_text::k206, RIGHT_ONLY},
+    // a field, or no room left by the defaults
+    {207, &tool_text::k207, EITHER},
+    {208, &tool_text::k208, RIGHT_ONLY},
+    {209, &tool_text::k209, LEFT_ONLY},
+    {210, &tool_text::k210, LEFT_ONLY},
+    {211, &tool_text::k211, RIGHT_ONLY},
 };
 
 // A broken property ends the run, so that libFuzzer keeps the input.
@@ -489,7 +447,7 @@ std::vector<long long> take_warnings(Cursor& cursor) {
   for (;;) {
     const size_t start = cursor.pos;
     long long line = take_header_start(cursor);
-    if (line < 0 || !cursor.take("Warning : ") || !cursor.take(kWarningText) ||
+    if (line < 0 || !cursor.take("Warning : ") || !cursor.take(tool_text::k101) ||
         !cursor.take("\n")) {
       cursor.pos = start;
       return lines;
@@ -502,7 +460,7 @@ void take_error_header(Cursor& cursor, long long line, int code) {
   const ErrorForm* form = error_form(code);
   require(form != nullptr, "an error report has a code of the table");
   require(take_header_start(cursor) == line, "the error header names the failing line");
-  require(cursor.take("Error " + std::to_string(code) + "\n ") && cursor.take(form->text),
+  require(cursor.take("Error " + std::to_string(code) + "\n ") && cursor.take(*form->text),
           "the error header has its code and message");
   if (code == 204) {
     long long whole = cursor.take_number(1);

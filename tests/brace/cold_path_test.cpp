@@ -129,9 +129,11 @@ std::string construct(Random& random) {
   } else if (form < 10) {
     text += number_text(random);
   } else if (form < 12) {
-    text += "#" + number_text(random);
+    text += '#';
+    text += number_text(random);
   } else if (form == 12) {
-    text += "#" + hex_text(random);
+    text += '#';
+    text += hex_text(random);
   } else if (form == 13) {
     text += hex_text(random);
     if (random.one_in(4)) {

@@ -1,7 +1,4 @@
-// clang-format off
-#include <cstddef>  // notes.h uses size_t without including it
 #include "mml/notes.h"
-// clang-format on
 
 #include <gtest/gtest.h>
 

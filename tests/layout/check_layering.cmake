@@ -1,0 +1,26 @@
+# Fails when a file under src/ includes a header of a folder that may not
+# be below it, so the folders keep one order with no cycle between them:
+# host and mml at the bottom, then diag, brace, scanner, driver, and the
+# companions on top.
+set(order host mml diag brace scanner driver check lsp)
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+set(faults "")
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[^/]+" folder "${source}")
+  list(FIND order ${folder} rank)
+  if(rank EQUAL -1)
+    string(APPEND faults "  ${source}: the folder ${folder} has no place in the order\n")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/src/${source} includes REGEX "^#include \"[^/\"]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([^/\"]+)/.*" "\\1" target "${line}")
+    list(FIND order ${target} target_rank)
+    if(NOT target STREQUAL folder AND NOT (target_rank GREATER -1 AND target_rank LESS rank))
+      string(APPEND faults "  ${source} includes ${target}/\n")
+    endif()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "includes against the order ${order}:\n${faults}")
+endif()
