@@ -102,8 +102,10 @@ TEST(TextFile, ReturnsAndMarkAcrossSmallReadsInLongLines) {
             (Lines{clean, clean, clean, clean, clean, "'A cde f g a b c d e f g a b"}));
   for (size_t cut = 0; cut <= line.size(); ++cut) {
     SCOPED_TRACE(cut);
-    std::string marked = text;
-    marked.insert(line.size() + 2 + cut, "\x1a");
+    const size_t at = line.size() + 2 + cut;
+    std::string marked = text.substr(0, at);
+    marked += '\x1a';
+    marked.append(text, at);
     const std::string kept = line.substr(0, cut);
     std::string kept_clean;
     for (char c : kept) {
