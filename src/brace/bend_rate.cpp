@@ -43,33 +43,42 @@ int64_t tone_period(int pitch) {
 
 }  // namespace
 
-int calc_bend_rate(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,
-                   uint8_t delay, uint8_t speed) {
+BendFigures bend_figures(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,
+                         uint8_t delay, uint8_t speed) {
+  BendFigures figures;
   if (count <= delay) {
-    return -1;
+    return figures;
   }
   const int span = count - delay;
   if (speed == 0 || span < speed) {
-    return -1;
+    return figures;
   }
-  const int steps = span / speed;
+  figures.steps = span / speed;
   if (bend_mode == BEND_SEMITONE) {
-    const int distance =
-        start_pitch > end_pitch ? start_pitch - end_pitch : end_pitch - start_pitch;
-    return distance * kUnitsPerSemitone / steps + 1;
+    figures.semitones = start_pitch > end_pitch ? start_pitch - end_pitch : end_pitch - start_pitch;
+    figures.distance = figures.semitones * kUnitsPerSemitone;
+  } else {
+    int lo = start_pitch;
+    int hi = end_pitch;
+    if (start_pitch < 0) {
+      lo += 12;
+      hi += 12;
+    }
+    if (lo > hi) {
+      std::swap(lo, hi);
+    }
+    figures.lower_period = tone_period(lo);
+    figures.upper_period = tone_period(hi);
+    figures.distance = figures.lower_period - figures.upper_period;
   }
-  int lo = start_pitch;
-  int hi = end_pitch;
-  if (start_pitch < 0) {
-    lo += 12;
-    hi += 12;
-  }
-  if (lo > hi) {
-    std::swap(lo, hi);
-  }
-  const int64_t delta = tone_period(lo) - tone_period(hi);
-  const int64_t rate = delta / steps + 1;
-  return rate > INT32_MAX ? INT32_MAX : static_cast<int>(rate);
+  const int64_t rate = figures.distance / figures.steps + 1;
+  figures.rate = rate > INT32_MAX ? INT32_MAX : static_cast<int>(rate);
+  return figures;
+}
+
+int calc_bend_rate(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,
+                   uint8_t delay, uint8_t speed) {
+  return bend_figures(start_pitch, end_pitch, count, bend_mode, delay, speed).rate;
 }
 
 }  // namespace vodiv

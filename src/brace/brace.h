@@ -72,6 +72,7 @@ struct BraceNotes {
 struct BraceSuffix {
   uint8_t count = 0;
   int written_length = 4;
+  int written_number = 0;  // the number as written, after '#' too; 0 for an omitted length
   size_t dots = 0;
   bool sharp = false;
   bool hex = false;
@@ -95,6 +96,20 @@ ResultCode expand_brace(std::string_view line, size_t& read_pos, OutputLine& out
 // past the line feed is read.
 bool expand_brace_quietly(std::string_view text, size_t& read_pos, OutputLine& output_line,
                           const FileSettings& settings);
+
+// What a bend rate is worked out from: the distance in the part's units
+// over the bend steps, plus one.
+struct BendFigures {
+  int steps = 0;             // (count - delay) / speed; 0 when there is no room
+  int semitones = 0;         // BEND_SEMITONE: the interval; distance is 50 a semitone
+  int64_t lower_period = 0;  // BEND_PERIOD: the tone periods of the lower and the upper
+  int64_t upper_period = 0;  // note; distance is their difference
+  int64_t distance = 0;
+  int rate = -1;  // -1 when the length leaves no room for one bend step
+};
+
+BendFigures bend_figures(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,
+                         uint8_t delay, uint8_t speed);
 
 // The bend rate: -1 when the length leaves no room for one bend step.
 int calc_bend_rate(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,

@@ -21,6 +21,7 @@ ShareSplit split_count(size_t count, size_t tokens) {
   ShareSplit split;
   split.base = count / tokens;
   const size_t remainder = count % tokens;
+  split.remainder = remainder;
   split.odd_count = remainder;
   split.odd_share = split.base + 1;
   split.usual_share = split.base;

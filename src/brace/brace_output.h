@@ -12,6 +12,7 @@ namespace vodiv {
 // take odd_share, the others usual_share, spaced `spacing` apart.
 struct ShareSplit {
   size_t base = 0;
+  size_t remainder = 0;
   size_t odd_share = 0;
   size_t usual_share = 0;
   size_t odd_count = 0;

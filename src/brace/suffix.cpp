@@ -67,6 +67,9 @@ ResultCode read_length(std::string_view line, size_t brace_pos, size_t& pos,
     // Digits after $hh are read and dropped.
     value = static_cast<int16_t>(number.value);
   }
+  if (!suffix.length_omitted) {
+    suffix.written_number = value;
+  }
   const bool divide = !suffix.sharp && !suffix.length_omitted;
   if (divide && value > 0) {
     suffix.written_length = value;
@@ -86,8 +89,9 @@ ResultCode read_length(std::string_view line, size_t brace_pos, size_t& pos,
     code = ResultCode::NUMBER_OVER_255;
   }
   if (is_failure(code)) {
-    return fail_before(line, brace_pos, digits_start, pos, code, diagnostics,
-                       settings.whole_note_count);
+    // A fourth digit was read too, so the report covers it.
+    return fail_before(line, brace_pos, digits_start, number.fourth_digit ? pos + 1 : pos, code,
+                       diagnostics, settings.whole_note_count);
   }
   suffix.count = static_cast<uint8_t>(clocks.value);
   return clocks.warnings != 0 ? ResultCode::WARNING : ResultCode::OK;
@@ -115,7 +119,8 @@ ResultCode read_bend_fields(std::string_view line, size_t brace_pos, size_t& pos
       code = ResultCode::FIELD_BELOW_1;
     }
     if (is_failure(code)) {
-      return fail_through(line, brace_pos, comma_pos, field_end, code, diagnostics);
+      return fail_through(line, brace_pos, comma_pos, field_end + (number.fourth_digit ? 1 : 0),
+                          code, diagnostics);
     }
     const auto value = static_cast<uint8_t>(number.value);
     if (!suffix.delay_given) {

@@ -296,6 +296,38 @@ std::string shift_jis_to_utf8(std::string_view text) {
   return utf8;
 }
 
+std::string shift_jis_to_utf8_replacing(std::string_view text) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string output;
+  output.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead < 0x80) {
+      output += text[pos++];
+      continue;
+    }
+    // One character at a time, so a byte that does not decode costs only itself.
+    const int length = IsDBCSLeadByteEx(kShiftJisCodePage, lead) && pos + 1 < text.size() ? 2 : 1;
+    wchar_t wide[2];
+    const int wide_length = MultiByteToWideChar(kShiftJisCodePage, MB_ERR_INVALID_CHARS,
+                                                text.data() + pos, length, wide, 2);
+    char utf8[8];
+    const int utf8_length =
+        wide_length <= 0 ? 0
+                         : WideCharToMultiByte(CP_UTF8, 0, wide, wide_length, utf8,
+                                               static_cast<int>(sizeof utf8), nullptr, nullptr);
+    if (utf8_length <= 0) {
+      output += kReplacement;
+      ++pos;
+      continue;
+    }
+    output.append(utf8, static_cast<size_t>(utf8_length));
+    pos += static_cast<size_t>(length);
+  }
+  return output;
+}
+
 std::unique_ptr<ByteSource> open_source_file(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {

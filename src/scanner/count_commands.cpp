@@ -42,7 +42,8 @@ ResultCode take_whole_note_command(Scanner& scanner, std::string_view line, size
       return ResultCode::OK;
     }
     if (number.fourth_digit || number.value > 255) {
-      return fail_command(scanner, line, read_pos, pos + number.digits + 1,
+      return fail_command(scanner, line, read_pos,
+                          pos + number.digits + (number.fourth_digit ? 1 : 0),
                           ResultCode::NUMBER_OVER_255, output_line);
     }
     value = number.value;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "diag/check_messages.h"
+#include "host/byte_io.h"
+
+namespace vodiv {
+
+// The whole run of vodiv-check: 0 when no file has a diagnostic, 1 when
+// there are only warnings, 2 when any file has an error or the command line
+// is wrong. locale_language is the default for --lang.
+int run_check(const std::vector<std::string_view>& arguments, MessageLanguage locale_language,
+              std::string_view version, ByteSink& out, ByteSink& err);
+
+}  // namespace vodiv
