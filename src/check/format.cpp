@@ -67,23 +67,35 @@ void append_gnu(std::string& out, const std::string& name, const DiagnosticRecor
                 MessageLanguage language) {
   out += name;
   if (!is_whole_file(record)) {
-    out += ':' + number(record.line_number) + ':' + number(record.column + 1);
+    out += ':';
+    out += number(record.line_number);
+    out += ':';
+    out += number(record.column + 1);
   }
   out += ": ";
   out += severity(record);
   out += ": ";
   out += check_message(record.code, record.whole_note_count, language);
-  out += " [" + number(static_cast<uint64_t>(code_number(record.code))) + "]\n";
+  out += " [";
+  out += number(static_cast<uint64_t>(code_number(record.code)));
+  out += "]\n";
 }
 
 void append_gnu(std::string& out, const std::string& name, const ExpansionNote& note) {
-  out += name + ':' + number(note.line_number) + ':' + number(note.column + 1) + ": note: ";
+  out += name;
+  out += ':';
+  out += number(note.line_number);
+  out += ':';
+  out += number(note.column + 1);
+  out += ": note: ";
   out += shift_jis_to_utf8_replacing(source_bytes(note));
   out += " -> ";
   out += shift_jis_to_utf8_replacing(note.expansion);
   const BraceExplanation explanation = explain_brace(note.line, note.column, note.settings);
   if (explanation.expands) {
-    out += " (" + figure_words(explanation, note.settings) + ")";
+    out += " (";
+    out += figure_words(explanation, note.settings);
+    out += ')';
   }
   out += '\n';
 }
@@ -131,7 +143,11 @@ void append_bend(std::string& out, const BraceExplanation& explanation) {
     append_number(out, "semitones", bend.semitones);
   } else {
     append_key(out, "periods");
-    out += '[' + std::to_string(bend.lower_period) + ',' + std::to_string(bend.upper_period) + ']';
+    out += '[';
+    out += std::to_string(bend.lower_period);
+    out += ',';
+    out += std::to_string(bend.upper_period);
+    out += ']';
   }
   append_number(out, "delay", explanation.suffix.delay);
   append_number(out, "speed", explanation.suffix.speed);
@@ -158,7 +174,8 @@ void append_json(std::string& out, const std::string& name, const ExpansionNote&
       append_key(out, "shares");
       out += '[';
       for (size_t idx = 0; idx < explanation.shares.size(); ++idx) {
-        out += (idx == 0 ? "" : ",") + std::to_string(explanation.shares[idx]);
+        out += idx == 0 ? "" : ",";
+        out += std::to_string(explanation.shares[idx]);
       }
       out += ']';
     } else {

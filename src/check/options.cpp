@@ -40,7 +40,8 @@ const OptionSpec* find_option(std::string_view name) {
 }
 
 bool take_value(const OptionSpec& spec, std::string_view value, CheckOptions& options) {
-  const std::string option = "--" + std::string(spec.name);
+  std::string option = "--";
+  option += spec.name;
   if (spec.option == OptionName::FORMAT) {
     if (value == "gnu" || value == "json") {
       options.format = value == "gnu" ? OutputFormat::GNU : OutputFormat::JSON;
@@ -84,7 +85,8 @@ CheckOptions read_check_options(const std::vector<std::string_view>& arguments) 
       options.usage_error = unknown_option_text(argument.substr(0, equals));
       return options;
     }
-    const std::string full_name = "--" + std::string(spec->name);
+    std::string full_name = "--";
+    full_name += spec->name;
     if (!spec->takes_value) {
       if (equals != std::string_view::npos) {
         options.usage_error = unwanted_argument_text(full_name);

@@ -28,7 +28,9 @@ int run_check(const std::vector<std::string_view>& arguments, MessageLanguage lo
     return kNothingFound;
   }
   if (!options.usage_error.empty()) {
-    err.write(options.usage_error + std::string(try_help_text()));
+    std::string text = options.usage_error;
+    text += try_help_text();
+    err.write(text);
     return kErrors;
   }
   const MessageLanguage language = options.language.value_or(locale_language);

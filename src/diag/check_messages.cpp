@@ -11,6 +11,14 @@ std::string number(long long value) {
   return std::to_string(value);
 }
 
+// Pieces appended one by one: GCC warns falsely about "literal" + string&&.
+template <class... Pieces>
+std::string join(const Pieces&... pieces) {
+  std::string text;
+  (text.append(pieces), ...);
+  return text;
+}
+
 std::string_view english_text(ResultCode code) {
   switch (code) {
     case ResultCode::WARNING:
@@ -81,11 +89,10 @@ std::string check_message(ResultCode code, int whole_note_count, MessageLanguage
   if (language == MessageLanguage::JAPANESE) {
     return shift_jis_to_utf8_replacing(error_text(code, whole_note_count));
   }
-  std::string text(english_text(code));
   if (code == ResultCode::COUNT_BELOW_1) {
-    text += " (C" + number(whole_note_count) + ")";
+    return join(english_text(code), " (C", number(whole_note_count), ")");
   }
-  return text;
+  return std::string(english_text(code));
 }
 
 std::string_view check_usage_text() {
@@ -93,25 +100,25 @@ std::string_view check_usage_text() {
 }
 
 std::string check_version_text(std::string_view version) {
-  return "vodiv-check (VODIV) " + std::string(version) + "\n";
+  return join("vodiv-check (VODIV) ", version, "\n");
 }
 
 std::string unknown_option_text(std::string_view option) {
-  return "vodiv-check: unrecognized option '" + std::string(option) + "'\n";
+  return join("vodiv-check: unrecognized option '", option, "'\n");
 }
 
 std::string missing_argument_text(std::string_view option) {
-  return "vodiv-check: option '" + std::string(option) + "' requires an argument\n";
+  return join("vodiv-check: option '", option, "' requires an argument\n");
 }
 
 std::string unwanted_argument_text(std::string_view option) {
-  return "vodiv-check: option '" + std::string(option) + "' doesn't allow an argument\n";
+  return join("vodiv-check: option '", option, "' doesn't allow an argument\n");
 }
 
 std::string invalid_argument_text(std::string_view option, std::string_view value,
                                   std::string_view valid) {
-  return "vodiv-check: invalid argument '" + std::string(value) + "' for '" + std::string(option) +
-         "' (valid: " + std::string(valid) + ")\n";
+  return join("vodiv-check: invalid argument '", value, "' for '", option, "' (valid: ", valid,
+              ")\n");
 }
 
 std::string_view no_file_text() {
@@ -123,57 +130,57 @@ std::string_view try_help_text() {
 }
 
 std::string default_length_words(int clocks) {
-  return "default length " + number(clocks) + " clocks";
+  return join("default length ", number(clocks), " clocks");
 }
 
 std::string divided_length_words(int whole_note_count, int number_written, int clocks) {
-  return number(whole_note_count) + " / " + number(number_written) + " = " + number(clocks) +
-         " clocks";
+  return join(number(whole_note_count), " / ", number(number_written), " = ", number(clocks),
+              " clocks");
 }
 
 std::string count_length_words(int number_written) {
-  return "#" + number(number_written) + " = " + number(number_written) + " clocks";
+  return join("#", number(number_written), " = ", number(number_written), " clocks");
 }
 
 std::string dotted_length_words(std::string_view length, size_t dots, int clocks) {
-  return std::string(length) + " + " + number(static_cast<long long>(dots)) +
-         (dots == 1 ? " dot" : " dots") + " = " + number(clocks) + " clocks";
+  return join(length, " + ", number(static_cast<long long>(dots)), dots == 1 ? " dot" : " dots",
+              " = ", number(clocks), " clocks");
 }
 
 namespace {
 
 std::string steps_words(int clocks, int delay, int speed, int steps) {
-  return "over (" + number(clocks) + " - delay " + number(delay) + ") / speed " + number(speed) +
-         " = " + number(steps) + " steps";
+  return join("over (", number(clocks), " - delay ", number(delay), ") / speed ", number(speed),
+              " = ", number(steps), " steps");
 }
 
 std::string rate_words(int64_t distance, int steps, int rate) {
-  return "rate " + number(distance) + " / " + number(steps) + " + 1 = " + number(rate);
+  return join("rate ", number(distance), " / ", number(steps), " + 1 = ", number(rate));
 }
 
 }  // namespace
 
 std::string semitone_bend_words(std::string_view length, int semitones, int64_t distance,
                                 int clocks, int delay, int speed, int steps, int rate) {
-  return std::string(length) + "; " + number(semitones) +
-         (semitones == 1 ? " semitone = " : " semitones = ") + number(distance) + " units " +
-         steps_words(clocks, delay, speed, steps) + ": " + rate_words(distance, steps, rate);
+  return join(length, "; ", number(semitones),
+              semitones == 1 ? " semitone = " : " semitones = ", number(distance), " units ",
+              steps_words(clocks, delay, speed, steps), ": ", rate_words(distance, steps, rate));
 }
 
 std::string period_bend_words(std::string_view length, int64_t lower_period, int64_t upper_period,
                               int64_t distance, int clocks, int delay, int speed, int steps,
                               int rate) {
-  return std::string(length) + "; tone periods " + number(lower_period) + " - " +
-         number(upper_period) + " = " + number(distance) + " " +
-         steps_words(clocks, delay, speed, steps) + ": " + rate_words(distance, steps, rate);
+  return join(length, "; tone periods ", number(lower_period), " - ", number(upper_period), " = ",
+              number(distance), " ", steps_words(clocks, delay, speed, steps), ": ",
+              rate_words(distance, steps, rate));
 }
 
 std::string continuous_words(std::string_view length, size_t notes, int clocks, size_t base,
                              size_t remainder, std::string_view shares) {
   const auto n = static_cast<long long>(notes);
-  return std::string(length) + " shared by " + number(n) + " notes: " + number(clocks) + " / " +
-         number(n) + " = " + number(static_cast<long long>(base)) + " remainder " +
-         number(static_cast<long long>(remainder)) + "; shares " + std::string(shares);
+  return join(length, " shared by ", number(n), " notes: ", number(clocks), " / ", number(n), " = ",
+              number(static_cast<long long>(base)), " remainder ",
+              number(static_cast<long long>(remainder)), "; shares ", shares);
 }
 
 }  // namespace vodiv

@@ -1,0 +1,429 @@
+// Runs the real vodiv-check (and vodiv, and Vim) in a fresh directory, with
+// the fake zrk first on PATH, and compares standard output, standard error,
+// the exit code and the files left behind, byte for byte.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Files = std::map<std::string, std::string>;
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int code = -1;  // 1000 + the signal number when it was killed
+};
+
+// Each setting replaces the harness's own; none unsets the variable.
+using Settings = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Everything a run leaves in `dir`, a directory as "name/".
+Files list_files(const fs::path& dir) {
+  Files files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().lexically_relative(dir).generic_string();
+    files[entry.is_directory() ? name + "/" : name] =
+        entry.is_directory() ? "" : read_file(entry.path());
+  }
+  return files;
+}
+
+class Check : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vodiv-check-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    work_ = root_ / "work";
+    fs::create_directory(work_);
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  void add_files(const Files& files) {
+    for (const auto& [name, content] : files) {
+      if (name.ends_with('/')) {
+        fs::create_directories(work_ / name);
+      } else {
+        write_file(work_ / name, content);
+      }
+    }
+  }
+
+  std::string zrk_log() const { return read_file(root_ / "zrk.log"); }
+
+  // Runs the program in the work directory under LC_ALL=C, and kills it if
+  // it has not ended within the time allowed.
+  Outcome run(const std::string& program, const std::vector<std::string>& args,
+              const Settings& settings = {}, int seconds = 60) {
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view text(*entry);
+      if (!text.starts_with("PATH=") && !text.starts_with("LC_") && !text.starts_with("LANG")) {
+        env.emplace_back(text);
+      }
+    }
+    env.push_back("LC_ALL=C");
+    const char* path = std::getenv("PATH");
+    env.push_back(std::string("PATH=") + FAKE_ZRK_DIR + ":" +
+                  fs::path(VODIV_CHECK_BINARY).parent_path().string() + ":" +
+                  (path != nullptr ? path : "/usr/bin:/bin"));
+    env.push_back("FAKE_ZRK_LOG=" + (root_ / "zrk.log").string());
+    for (const auto& setting : settings) {
+      const std::string prefix = setting.first + "=";
+      std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(prefix); });
+      if (setting.second) {
+        env.push_back(prefix + *setting.second);
+      }
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+      argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : env) {
+      envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+
+    Outcome outcome;
+    int out_pipe[2];
+    int err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+      ADD_FAILURE() << "pipe failed";
+      return outcome;
+    }
+    const std::string dir = work_.string();
+    const pid_t child = fork();
+    if (child == 0) {
+      const int null_in = open("/dev/null", O_RDONLY);
+      if (chdir(dir.c_str()) != 0 || null_in < 0) {
+        _exit(126);
+      }
+      dup2(null_in, 0);
+      dup2(out_pipe[1], 1);
+      dup2(err_pipe[1], 2);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&outcome.out, &outcome.err};
+    int open_count = 2;
+    bool killed = false;
+    while (open_count > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        kill(child, SIGKILL);
+        killed = true;
+        break;
+      }
+      if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+        break;
+      }
+      for (int idx = 0; idx < 2; ++idx) {
+        if (fds[idx].fd < 0 || fds[idx].revents == 0) {
+          continue;
+        }
+        char buffer[4096];
+        const ssize_t got = read(fds[idx].fd, buffer, sizeof buffer);
+        if (got > 0) {
+          sinks[idx]->append(buffer, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+          close(fds[idx].fd);
+          fds[idx].fd = -1;
+          --open_count;
+        }
+      }
+    }
+    for (pollfd& fd : fds) {
+      if (fd.fd >= 0) {
+        close(fd.fd);
+      }
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_FALSE(killed) << program << " did not end within " << seconds << " s";
+    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    return outcome;
+  }
+
+  Outcome check(const std::vector<std::string>& args, const Settings& settings = {}) {
+    return run(VODIV_CHECK_BINARY, args, settings);
+  }
+
+  const fs::path& work() const { return work_; }
+
+ private:
+  fs::path root_;
+  fs::path work_;
+};
+
+const std::string kNotWhole = "the count is not a whole number: the length does not divide evenly";
+const std::string kTryHelp = "Try 'vodiv-check --help' for more information.\n";
+
+TEST_F(Check, SeveralFilesInOneRunWriteNothingAndRunNoCompiler) {
+  const Files files = {
+      {"warn.upi", "'A l3 c\n"},
+      {"bad.upi", "; two errors, only the first counts\n'A {ce}4 C300\n'A {c}\n"},
+      {"clean.upi", "'A {ce}4 {ceg}4\n"},
+      {"dir.upi/", ""},
+      {"DEMO.MPI", "'A {c}\n"},
+  };
+  add_files(files);
+  const Outcome r =
+      check({"warn.upi", "bad.upi", "missing.upi", "clean.upi", "dir.upi", "DEMO.MPI"});
+  EXPECT_EQ(r.out, "warn.upi:1:4: warning: " + kNotWhole +
+                       " [101]\n"
+                       "bad.upi:2:10: error: the number is greater than 255 [203]\n"
+                       "missing.upi: error: cannot open or read the source file [103]\n"
+                       "dir.upi: error: cannot open or read the source file [103]\n"
+                       "DEMO.MPI: error: the intermediate file would be the source file "
+                       "itself [106]\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(list_files(work()), files);
+  EXPECT_EQ(zrk_log(), "");
+}
+
+TEST_F(Check, ExitStatusTellsWarningsFromErrors) {
+  add_files({{"warn.upi", "'A l3 c\n"}, {"clean.upi", "'A {ce}4\n"}, {"bad.upi", "'A {c}\n"}});
+  EXPECT_EQ(check({"clean.upi"}).code, 0);
+  EXPECT_EQ(check({"--explain", "clean.upi"}).code, 0);
+  EXPECT_EQ(check({"clean.upi", "warn.upi", "clean.upi"}).code, 1);
+  EXPECT_EQ(check({"bad.upi", "warn.upi"}).code, 2);
+  EXPECT_EQ(check({"warn.upi", "bad.upi"}).code, 2);
+}
+
+TEST_F(Check, ExplainsEveryConstructOfTheDemo) {
+  add_files({{"demo.upi", read_file(VODIV_EXAMPLES "/demo.upi")}});
+  const Outcome r = check({"--explain", "demo.upi"});
+  const std::string bend = " semitones = ";
+  EXPECT_EQ(r.out,
+            "demo.upi:4:11: note: {ce}4 -> c4_e1,1,9 (96 / 4 = 24 clocks; 4 semitones = 200 units "
+            "over (24 - delay 1) / speed 1 = 23 steps: rate 200 / 23 + 1 = 9)\n"
+            "demo.upi:4:17: note: {ceg}4 -> c#8e#8g#8 (96 / 4 = 24 clocks shared by 3 notes: "
+            "24 / 3 = 8 remainder 0; shares 8 8 8)\n"
+            "demo.upi:4:24: note: {c>c}2,16,2 -> c2_>c16,2,38 (96 / 2 = 48 clocks; 12 semitones "
+            "= 600 units over (48 - delay 16) / speed 2 = 16 steps: rate 600 / 16 + 1 = 38)\n"
+            "demo.upi:5:9: note: {fg}4 -> f4_g1,1,3 (96 / 4 = 24 clocks; 1 semitone = 50 units "
+            "over (24 - delay 1) / speed 1 = 23 steps: rate 50 / 23 + 1 = 3)\n"
+            "demo.upi:5:15: note: {fga}4 -> f#8g#8a#8 (96 / 4 = 24 clocks shared by 3 notes: "
+            "24 / 3 = 8 remainder 0; shares 8 8 8)\n"
+            "demo.upi:5:43: note: {ce}4.,10,5 -> c4._e10,5,41 (96 / 4 = 24 clocks + 1 dot = 36 "
+            "clocks; 4 semitones = 200 units over (36 - delay 10) / speed 5 = 5 steps: rate "
+            "200 / 5 + 1 = 41)\n"
+            "demo.upi:6:4: note: {ce}4 -> c4_e1,1,35 (96 / 4 = 24 clocks; tone periods 3816 - "
+            "3029 = 787 over (24 - delay 1) / speed 1 = 23 steps: rate 787 / 23 + 1 = 35)\n"
+            "demo.upi:6:10: note: {c-e}4 -> c-4_e1,1,23 (96 / 4 = 24 clocks; tone periods 2022 "
+            "- 1514 = 508 over (24 - delay 1) / speed 1 = 23 steps: rate 508 / 23 + 1 = 23)\n"
+            "demo.upi:6:17: note: {cdefgab}#48 -> c#7d#7e#7f#6g#7a#7b#7 (#48 = 48 clocks shared "
+            "by 7 notes: 48 / 7 = 6 remainder 6; shares 7 7 7 6 7 7 7)\n"
+            "demo.upi:7:7: note: {c<g} -> c_<g1,1,11 (default length 24 clocks; 5 semitones = "
+            "250 units over (24 - delay 1) / speed 1 = 23 steps: rate 250 / 23 + 1 = 11)\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+}
+
+// The JSON records, put back into the source, give the very intermediate
+// file that vodiv -S writes.
+TEST_F(Check, JsonExpansionsRebuildTheIntermediateFileOfVodiv) {
+  const std::string demo = read_file(VODIV_EXAMPLES "/demo.upi");
+  add_files({{"demo.upi", demo}, {"bad.upi", "'A l3 {ce}4,0\n"}});
+  const Outcome r = check({"--format=json", "--explain", "demo.upi", "bad.upi"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> lines = split_lines(r.out);
+  ASSERT_EQ(lines.size(), 12u) << r.out;
+  std::vector<nlohmann::json> records;
+  for (const std::string& line : lines) {
+    ASSERT_TRUE(nlohmann::json::accept(line)) << line;
+    records.push_back(nlohmann::json::parse(line));
+  }
+  EXPECT_EQ(records[10], nlohmann::json::parse(R"({"kind":"diagnostic","file":"bad.upi","line":1,)"
+                                               R"("column":4,"end_column":6,"severity":"warning",)"
+                                               R"("code":101,"message":")" +
+                                               kNotWhole + "\"}"));
+  EXPECT_EQ(records[11]["code"], 206);
+
+  std::vector<std::string> source_lines = split_lines(demo);
+  std::string rebuilt;
+  size_t next = 0;
+  for (size_t idx = 0; idx < source_lines.size(); ++idx) {
+    size_t copied = 0;
+    for (; next < 10 && records[next]["line"] == idx + 1; ++next) {
+      const nlohmann::json& note = records[next];
+      ASSERT_EQ(note["kind"], "expansion");
+      const size_t column = note["column"].get<size_t>() - 1;
+      EXPECT_EQ(source_lines[idx].substr(column, note["end_column"].get<size_t>() - 1 - column),
+                note["source"]);
+      rebuilt +=
+          source_lines[idx].substr(copied, column - copied) + note["expansion"].get<std::string>();
+      copied = note["end_column"].get<size_t>() - 1;
+    }
+    rebuilt += source_lines[idx].substr(copied) + "\r\n";
+  }
+  EXPECT_EQ(next, 10u);
+
+  const Outcome converted = run(VODIV_BINARY, {"-S", "demo.upi"});
+  EXPECT_EQ(converted.code, 0);
+  EXPECT_EQ(rebuilt, read_file(work() / "DEMO.MPI"));
+  EXPECT_EQ(rebuilt, read_file(VODIV_EXAMPLES "/DEMO.MPI.expected"));
+}
+
+TEST_F(Check, HelpVersionAndUsageErrors) {
+  const Outcome help = check({"--help"});
+  EXPECT_EQ(split_lines(help.out).at(0), "Usage: vodiv-check [OPTION]... FILE...");
+  EXPECT_NE(help.out.find("--format=FORMAT"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.code, 0);
+
+  const Outcome version = check({"--version"});
+  EXPECT_EQ(version.out, "vodiv-check (VODIV) " VODIV_VERSION "\n");
+  EXPECT_EQ(version.code, 0);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{}, "vodiv-check: no file given\n"},
+      {{"--format=xml", "a.upi"},
+       "vodiv-check: invalid argument 'xml' for '--format' (valid: gnu, json)\n"},
+      {{"-S", "a.upi"}, "vodiv-check: unrecognized option '-S'\n"},
+      {{"a.upi", "--lang"}, "vodiv-check: option '--lang' requires an argument\n"},
+  };
+  for (const Case& test : cases) {
+    const Outcome r = check(test.args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, test.err + kTryHelp);
+    EXPECT_EQ(r.code, 2);
+  }
+}
+
+TEST_F(Check, LanguageFollowsTheLocaleUnlessGiven) {
+  add_files({{"song.upi", "'A {ce}#300\n"}});
+  const std::string english = "song.upi:1:9: error: the number is greater than 255 [203]\n";
+  const std::string japanese = "song.upi:1:9: error: 数値が 255 を越えています [203]\n";
+  EXPECT_EQ(check({"song.upi"}).out, english);
+  EXPECT_EQ(check({"song.upi"}, {{"LC_ALL", std::nullopt}, {"LANG", "ja_JP.UTF-8"}}).out, japanese);
+  EXPECT_EQ(
+      check({"song.upi"},
+            {{"LC_ALL", std::nullopt}, {"LC_MESSAGES", "ja_JP.eucJP"}, {"LANG", "en_US.UTF-8"}})
+          .out,
+      japanese);
+  EXPECT_EQ(check({"song.upi"}, {{"LANG", "ja_JP.UTF-8"}}).out, english);
+  EXPECT_EQ(check({"--lang=en", "song.upi"}, {{"LC_ALL", "ja_JP.UTF-8"}}).out, english);
+  EXPECT_EQ(check({"--lang=ja", "song.upi"}).out, japanese);
+}
+
+// Real Vim with only the project's runtime files: :compiler vodiv, :make,
+// and the quickfix list that results.
+class CheckInVim : public Check {
+ protected:
+  Outcome vim(const std::vector<std::string>& commands, const std::string& file) {
+    std::vector<std::string> args = {
+        "-Nu", "NONE", "-i", "NONE", "-es", "--cmd", "set rtp^=" VODIV_EDITORS "/vim"};
+    for (const std::string& command : commands) {
+      args.push_back("-c");
+      args.push_back(command);
+    }
+    args.push_back("-c");
+    args.push_back("qa!");
+    args.push_back(file);
+    return run(VIM_PROGRAM, args, {}, 60);
+  }
+};
+
+const char* const kWriteQuickfix =
+    R"(call writefile(map(getqflist(), {_, e -> bufname(e.bufnr) . '|' . e.lnum . '|' . e.col)"
+    R"( . '|' . e.type . '|' . e.text}), 'quickfix.txt'))";
+
+TEST_F(CheckInVim, MakeFillsTheQuickfixList) {
+  add_files({{"song.upi", "; song\n'A l3 c\n'A {ce}4 {ceg}4 C300 c\n"}});
+  const Outcome r =
+      vim({"compiler vodiv", "silent make! --explain missing.upi", kWriteQuickfix}, "song.upi");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(read_file(work() / "quickfix.txt"),
+            "missing.upi|0|0|e|cannot open or read the source file [103]\n"
+            "song.upi|2|4|w|" +
+                kNotWhole +
+                " [101]\n"
+                "song.upi|3|4|n|{ce}4 -> c4_e1,1,7 (128 / 4 = 32 clocks; 4 semitones = 200 units "
+                "over (32 - delay 1) / speed 1 = 31 steps: rate 200 / 31 + 1 = 7)\n"
+                "song.upi|3|10|n|{ceg}4 -> c#11e#10g#11 (128 / 4 = 32 clocks shared by 3 notes: "
+                "32 / 3 = 10 remainder 2; shares 11 10 11)\n"
+                "song.upi|3|17|e|the number is greater than 255 [203]\n");
+  EXPECT_EQ(zrk_log(), "");
+}
+
+TEST_F(CheckInVim, FileTypeAndSyntax) {
+  add_files(
+      {{"song.uzi", "; title ;\n'\" a \\\" string\nstill \" 'D C96 l8. {ce}4,10,5 {+f} ;c; d\n"}});
+  const Outcome r =
+      vim({"filetype on", "syntax on", "edit song.uzi",
+           "let r = [&filetype] + map([[1, 3], [2, 5], [3, 1], [3, 9], [3, 12], [3, 16], "
+           "[3, 20], [3, 24], [3, 29], [3, 31], [3, 34], [3, 37], [3, 40]], "
+           "{_, p -> synIDattr(synID(p[0], p[1], 1), 'name')})",
+           "call writefile(r, 'syntax.txt')"},
+          "song.uzi");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(read_file(work() / "syntax.txt"),
+            "vodiv\nvodivComment\nvodivString\nvodivString\nvodivPartHeader\nvodivWholeNote\n"
+            "vodivLength\nvodivBrace\nvodivBraceSuffix\nvodivBraceSuffix\nvodivKeySignature\n"
+            "vodivKeySignature\nvodivComment\n\n");
+}
+
+}  // namespace
