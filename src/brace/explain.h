@@ -14,7 +14,7 @@ namespace vodiv {
 struct BraceExplanation {
   bool expands = false;  // false when the construct raises an error instead
   size_t end_pos = 0;    // the first byte after the suffix
-  BraceNotes notes;
+  BraceNotes notes;      // its tokens point into the line
   BraceSuffix suffix;
   int undotted_clocks = 0;  // the length before its dots
   BendMode bend_mode = BEND_SEMITONE;
