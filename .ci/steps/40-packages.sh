@@ -91,7 +91,19 @@ check_root() {
     echo "FAIL ($label): DEMO.MPI differs from examples/DEMO.MPI.expected" >&2
     return 1
   fi
-  echo "ok ($label): $root/bin/vodiv converts examples/demo.upi; man page and licence installed"
+  # vodiv-check beside it, with its man page and the Vim files.
+  if [ ! -x "$root/bin/vodiv-check" ] ||
+    ! gzip -dc "$root/share/man/man1/vodiv-check.1.gz" | cmp -s doc/vodiv-check.1 - ||
+    ! diff -r editors/vim "$root/share/vim/vimfiles" >/dev/null; then
+    echo "FAIL ($label): bin/vodiv-check, its man page or share/vim/vimfiles missing or not as in the tree" >&2
+    return 1
+  fi
+  if ! (cd "$work" && LC_ALL=C "$root/bin/vodiv-check" --explain demo.upi >check.txt) ||
+    [ "$(grep -c ': note: ' "$work/check.txt")" -ne 10 ]; then
+    echo "FAIL ($label): vodiv-check --explain demo.upi does not note the demo's ten constructs" >&2
+    return 1
+  fi
+  echo "ok ($label): $root/bin/vodiv converts examples/demo.upi, vodiv-check explains it; man pages, Vim files and licence installed"
 }
 
 dpkg -x "$deb" "$scratch/deb-root"
