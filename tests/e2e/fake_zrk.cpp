@@ -4,6 +4,9 @@
 //   FAKE_ZRK_COPY    copy the file named by the first argument here
 //   FAKE_ZRK_SAY     print this text and a line break on standard output
 //   FAKE_ZRK_SIGNAL  (POSIX) die by this signal
+//   FAKE_ZRK_IGNORE  (POSIX) ignore this signal from the start
+//   FAKE_ZRK_READY   (POSIX) create this file after the above
+//   FAKE_ZRK_WAIT    (POSIX) then wait until this file exists, ten seconds at most
 //   FAKE_ZRK_STATUS  exit with this status (0 when unset)
 // Files are opened in binary mode so the bytes are the same on every system.
 #include <cstdio>
@@ -13,6 +16,8 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <time.h>
+
 #include <csignal>
 #endif
 
@@ -53,12 +58,41 @@ void copy_file(const char* from, const char* to) {
   std::fclose(in);
 }
 
+#ifndef _WIN32
+bool exists(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    return false;
+  }
+  std::fclose(file);
+  return true;
+}
+
+// Lets a test act while the compiler runs, with no fixed sleep.
+void hold(const char* ready, const char* wait) {
+  if (ready != nullptr) {
+    std::FILE* file = std::fopen(ready, "wb");
+    if (file != nullptr) {
+      std::fclose(file);
+    }
+  }
+  const timespec pause = {0, 5 * 1000 * 1000};
+  for (int i = 0; wait != nullptr && i < 2000 && !exists(wait); ++i) {
+    nanosleep(&pause, nullptr);
+  }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
   // The same bytes as on POSIX: no carriage return before each line feed.
   _setmode(_fileno(stdout), _O_BINARY);
+#else
+  if (const char* sig = setting("FAKE_ZRK_IGNORE")) {
+    std::signal(std::atoi(sig), SIG_IGN);
+  }
 #endif
   if (const char* log = setting("FAKE_ZRK_LOG")) {
     append_log(log, argc, argv);
@@ -72,6 +106,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
 #ifndef _WIN32
+  hold(setting("FAKE_ZRK_READY"), setting("FAKE_ZRK_WAIT"));
   if (const char* sig = setting("FAKE_ZRK_SIGNAL")) {
     std::raise(std::atoi(sig));
   }
