@@ -64,11 +64,11 @@ CheckedFile check_file(const std::string& name, bool with_expansions) {
   if (names_equal_ignoring_case(name, output_name) || is_same_existing_file(name, output_name)) {
     return whole_file_fault(name, ResultCode::SAME_FILE);
   }
-  const std::unique_ptr<ByteSource> source = open_source_file(name);
-  if (source == nullptr) {
+  const SourceFile source = open_source_file(name);
+  if (source.bytes == nullptr) {
     return whole_file_fault(name, ResultCode::SOURCE_NOT_OPENED);
   }
-  return check_source(name, *source, with_expansions);
+  return check_source(name, *source.bytes, with_expansions);
 }
 
 bool has_error(const CheckedFile& file) {

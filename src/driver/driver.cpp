@@ -38,19 +38,34 @@ ResultCode convert_streams(ByteSource& source, ByteSink& output, const std::stri
   return result;
 }
 
+ResultCode open_failure(const Console& err, OutputStatus status) {
+  const ResultCode code =
+      status == OutputStatus::SAME_FILE ? ResultCode::SAME_FILE : ResultCode::OUTPUT_NOT_OPENED;
+  report_plain(err, code);
+  return code;
+}
+
 ResultCode convert_source(const std::string& source_name, const std::string& output_name,
                           const std::string& base_name, const Console& err) {
-  std::unique_ptr<ByteSource> source = open_source_file(source_name);
-  if (source == nullptr) {
+  SourceFile source = open_source_file(source_name);
+  if (source.bytes == nullptr) {
     report_plain(err, ResultCode::SOURCE_NOT_OPENED);
     return ResultCode::SOURCE_NOT_OPENED;
   }
-  std::unique_ptr<ByteSink> output = create_output_file(output_name);
-  if (output == nullptr) {
-    report_plain(err, ResultCode::OUTPUT_NOT_OPENED);
-    return ResultCode::OUTPUT_NOT_OPENED;
+  const Interruptions interruptions;
+  OutputFile output = create_output_file(output_name, source.identity);
+  const ResultCode result = output.status == OutputStatus::OPENED
+                                ? convert_streams(*source.bytes, *output.bytes, base_name, err)
+                                : open_failure(err, output.status);
+  // Stopped by a signal, the tool leaves no cut-off intermediate file behind
+  // and ends as the signal would have ended it.
+  if (const int signal = interruptions.caught(); signal != 0) {
+    if (output.regular_file) {
+      remove_file(output_name);
+    }
+    end_by_signal(signal);
   }
-  return convert_streams(*source, *output, base_name, err);
+  return result;
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "diag/messages.h"
 #include "driver/driver.h"
 #include "host/console.h"
+#include "host/system.h"
 
 int main(int argc, char** argv) {
+  vodiv::open_missing_standard_streams();
   try {
     std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const vodiv::Charset charset = vodiv::console_charset();

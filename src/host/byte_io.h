@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <string_view>
 
 namespace vodiv {
@@ -28,34 +27,6 @@ class ByteSink {
   // Hands on whatever is held back and lets go of the target; false when
   // that fails. Nothing may be written after it.
   virtual bool finish() = 0;
-};
-
-// A C stream read as it is, with no buffer of its own in between: the text
-// reader already reads in large blocks. The stream is closed with the source.
-class StdioSource final : public ByteSource {
- public:
-  explicit StdioSource(std::FILE* file);
-  ~StdioSource() override;
-  StdioSource(const StdioSource&) = delete;
-  StdioSource& operator=(const StdioSource&) = delete;
-  ReadResult read(char* data, size_t size) override;
-
- private:
-  std::FILE* file_;
-};
-
-// A C stream written in the blocks it is given; finish() closes it.
-class StdioSink final : public ByteSink {
- public:
-  explicit StdioSink(std::FILE* file);
-  ~StdioSink() override;
-  StdioSink(const StdioSink&) = delete;
-  StdioSink& operator=(const StdioSink&) = delete;
-  bool write(std::string_view bytes) override;
-  bool finish() override;
-
- private:
-  std::FILE* file_;
 };
 
 // Takes every byte and keeps none, for conversions that need no file.

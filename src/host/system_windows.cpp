@@ -4,9 +4,10 @@
 #define NOMINMAX
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -24,6 +25,103 @@ constexpr std::string_view kCompilerStem = "zrk";
 constexpr std::string_view kExtensions[] = {".com", ".exe", ".bat"};
 constexpr UINT kShiftJisCodePage = 932;
 constexpr UINT kUtf8CodePage = 65001;
+// What a process ended by Ctrl-C reports.
+constexpr UINT kControlCExitCode = 0xC000013A;
+
+// The first Ctrl-C or Ctrl-Break while an Interruptions object lives, as a
+// signal number, else 0. The system calls the handler on a thread of its
+// own, which can reach the rest of the program only through an object of
+// static storage; this is the tool's one such object.
+std::atomic<int> caught_signal{0};
+
+BOOL WINAPI record_interruption(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+    return FALSE;
+  }
+  int none = 0;
+  caught_signal.compare_exchange_strong(none, event == CTRL_C_EVENT ? SIGINT : SIGBREAK);
+  return TRUE;
+}
+
+// While the compiler runs, the keys are for it alone. A handler, unlike
+// ignoring the keys outright, is not handed on to the compiler.
+BOOL WINAPI leave_interruption_to_compiler(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+bool interrupted() {
+  return caught_signal.load() != 0;
+}
+
+// A file read as it is, with no buffer of its own in between: the text
+// reader already reads in large blocks.
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(HANDLE handle) : handle_(handle) {}
+  ~FileSource() override { CloseHandle(handle_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  ReadResult read(char* data, size_t size) override {
+    if (interrupted()) {
+      return {0, true};
+    }
+    const DWORD asked = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (!ReadFile(handle_, data, asked, &got, nullptr)) {
+      return {0, true};
+    }
+    return {got, false};
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// A file written in the blocks it is given; finish() closes it.
+class FileSink final : public ByteSink {
+ public:
+  explicit FileSink(HANDLE handle) : handle_(handle) {}
+  ~FileSink() override {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle_);
+    }
+  }
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+
+  bool write(std::string_view bytes) override {
+    const char* data = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+      if (interrupted()) {
+        return false;
+      }
+      const DWORD asked = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+      DWORD written = 0;
+      if (!WriteFile(handle_, data, asked, &written, nullptr) || written == 0) {
+        return false;
+      }
+      data += written;
+      left -= written;
+    }
+    return true;
+  }
+
+  bool finish() override {
+    const bool closed = CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
 
 bool is_lead_byte(char byte) {
   return IsDBCSLeadByte(static_cast<BYTE>(byte)) != 0;
@@ -328,23 +426,64 @@ std::string shift_jis_to_utf8_replacing(std::string_view text) {
   return output;
 }
 
-std::unique_ptr<ByteSource> open_source_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    return nullptr;
+void open_missing_standard_streams() {
+  // Files here are reached through handles of their own, never through the
+  // numbers of the standard streams, so a missing stream cannot be taken.
+}
+
+SourceFile open_source_file(const std::string& path) {
+  const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return {};
   }
-  // A device such as CON would wait for the keyboard instead of ending.
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-  struct _stat64 info;
-  if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) == _S_IFDIR ||
-      GetFileType(handle) != FILE_TYPE_DISK) {
-    std::fclose(file);
-    return nullptr;
+  // A device such as CON would wait for the keyboard instead of ending, and
+  // a pipe may never end.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    CloseHandle(handle);
+    return {};
   }
-  return std::make_unique<StdioSource>(file);
+  return {std::make_unique<FileSource>(handle), identity_of(info)};
+}
+
+OutputFile create_output_file(const std::string& path, const FileIdentity& source) {
+  // Not emptied on opening: what the name leads to is known only once it is
+  // open, and another process may change the name at any moment.
+  const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return {};
+  }
+  OutputFile output;
+  const DWORD type = GetFileType(handle);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (type == FILE_TYPE_DISK) {
+    if (!GetFileInformationByHandle(handle, &info)) {
+      output.status = OutputStatus::NOT_OPENED;
+    } else if (const FileIdentity identity = identity_of(info);
+               identity.volume == source.volume && identity.index == source.index) {
+      output.status = OutputStatus::SAME_FILE;
+    } else if (SetEndOfFile(handle)) {
+      output.status = OutputStatus::OPENED;
+      output.regular_file = true;
+    }
+  } else if (type == FILE_TYPE_CHAR) {
+    output.status = OutputStatus::OPENED;
+  }
+  if (output.status != OutputStatus::OPENED) {
+    CloseHandle(handle);
+    return output;
+  }
+  output.bytes = std::make_unique<FileSink>(handle);
+  return output;
 }
 
 bool ConsoleSink::write(std::string_view bytes) {
+  if (interrupted()) {
+    return true;
+  }
   std::FILE* stream = stream_ == STANDARD_OUTPUT ? stdout : stderr;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
   return std::fflush(stream) == 0 && written;
@@ -369,6 +508,26 @@ bool is_same_existing_file(const std::string& first, const std::string& second) 
   return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
          info[0].nFileIndexHigh == info[1].nFileIndexHigh &&
          info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+struct Interruptions::Previous {};
+
+Interruptions::Interruptions() {
+  caught_signal.store(0);
+  SetConsoleCtrlHandler(record_interruption, TRUE);
+}
+
+Interruptions::~Interruptions() {
+  SetConsoleCtrlHandler(record_interruption, FALSE);
+  caught_signal.store(0);
+}
+
+int Interruptions::caught() const {
+  return caught_signal.load();
+}
+
+void end_by_signal(int) {
+  ExitProcess(kControlCExitCode);
 }
 
 int run_compiler(const std::string& output_name, const std::string& second_name,
@@ -412,8 +571,10 @@ int run_compiler(const std::string& output_name, const std::string& second_name,
   share_standard_handle(STD_ERROR_HANDLE, startup.hStdError);
   PROCESS_INFORMATION process;
   std::memset(&process, 0, sizeof process);
+  SetConsoleCtrlHandler(leave_interruption_to_compiler, TRUE);
   if (!CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &startup, &process)) {
+    SetConsoleCtrlHandler(leave_interruption_to_compiler, FALSE);
     return -1;
   }
   CloseHandle(process.hThread);
@@ -421,6 +582,7 @@ int run_compiler(const std::string& output_name, const std::string& second_name,
   const bool waited = WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
                       GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hProcess);
+  SetConsoleCtrlHandler(leave_interruption_to_compiler, FALSE);
   if (!waited) {
     return -1;
   }
