@@ -1,0 +1,619 @@
+// Runs the real vodiv binary where the surroundings work against it: closed
+// standard streams, pipes and devices in place of files, another process
+// changing a name meanwhile, signals, and broken compilers on PATH. Every run
+// has a deadline; a run still going then is killed and the test fails.
+//
+// VODIV_E2E_BINARY overrides the binary under test, VODIV_E2E_FAKE_DIR the
+// directory of the fake compiler. All of this holds for POSIX systems run
+// directly, so the suite is skipped under VODIV_E2E_RUNNER.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// 入力ファイルが開きません (File not found?)
+const std::string k103 =
+    "\x93\xFC\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x8AJ\x82\xAB\x82\xDC\x82\xB9\x82\xF1 (File not found?)";
+// 出力ファイルが開きません (Read Only?)
+const std::string k104 =
+    "\x8Fo\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x8AJ\x82\xAB\x82\xDC\x82\xB9\x82\xF1 (Read Only?)";
+
+// The exit status, or this plus the number of the signal that ended the process.
+constexpr int kKilledBy = 1000;
+
+const std::string kSource = "'A l3\n'A {ce}4\n";  // a warning on line 1
+const std::string kIntermediate = "'A l3\r\n'A c4_e1,1,7\r\n";
+const std::string kPlainSource = "'A c\n";
+const std::string kPlainIntermediate = "'A c\r\n";
+
+std::string environment_or(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return (value != nullptr && *value != '\0') ? std::string(value) : fallback;
+}
+
+std::string fake_dir() {
+  return environment_or("VODIV_E2E_FAKE_DIR", FAKE_ZRK_DIR);
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return std::move(content).str();
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+// Relative path -> content; "name/" for a directory, "-> target" for a link,
+// "(fifo)" for a pipe, which is never read.
+using Files = std::map<std::string, std::string>;
+
+Files list_files(const fs::path& dir) {
+  Files files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      files[name + "/"] = "";
+    } else if (entry.is_fifo()) {
+      files[name] = "(fifo)";
+    } else {
+      files[name] = read_file(entry.path());
+    }
+  }
+  return files;
+}
+
+int code_of(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : kKilledBy + WTERMSIG(status);
+}
+
+struct Launch {
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> env = {};  // e.g. FAKE_ZRK_WAIT
+  std::optional<std::string> path = std::nullopt;             // the fake compiler's alone if unset
+  std::vector<int> closed = {};                               // standard descriptors to close
+};
+
+struct Outcome {
+  std::optional<int> code;  // none when it did not end by the deadline
+  std::string out;
+  std::string err;
+  Clock::duration took{};
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* os) {
+  *os << (outcome.code ? "code " + std::to_string(*outcome.code) : "still running");
+}
+
+template <typename Row>
+std::string row_name(const ::testing::TestParamInfo<Row>& info) {
+  return info.param.name;
+}
+
+// Failure messages name the row instead of dumping its bytes.
+template <typename Row>
+requires requires(const Row& row) {
+  row.name;
+}
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class Hostile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!environment_or("VODIV_E2E_RUNNER", "").empty()) {
+      GTEST_SKIP() << "holds for the POSIX build run directly only";
+    }
+    std::string pattern = (fs::temp_directory_path() / "vodiv-hostile-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    work_ = root_ / "work";
+    fs::create_directory(work_);
+  }
+
+  void TearDown() override {
+    if (running_ > 0) {
+      kill(-running_, SIGKILL);
+      waitpid(running_, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  const fs::path& root() const { return root_; }
+  const fs::path& work() const { return work_; }
+  Files files() const { return list_files(work_); }
+  std::string zrk_log() const { return read_file(root_ / "zrk.log"); }
+  std::string zrk_copy() const { return read_file(root_ / "zrk.copy"); }
+
+  // Starts vodiv in the work directory as the leader of a process group of
+  // its own, as a shell starts a job; its output goes to files.
+  pid_t start(const Launch& launch) {
+    std::vector<std::string> command = {environment_or("VODIV_E2E_BINARY", VODIV_BINARY)};
+    command.insert(command.end(), launch.args.begin(), launch.args.end());
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view text(*entry);
+      if (!text.starts_with("PATH=") && !text.starts_with("LC_") && !text.starts_with("LANG") &&
+          !text.starts_with("FAKE_ZRK_")) {
+        env.emplace_back(text);
+      }
+    }
+    env.push_back("LC_ALL=C");
+    env.push_back("PATH=" + launch.path.value_or(fake_dir()));
+    env.push_back("FAKE_ZRK_LOG=" + (root_ / "zrk.log").string());
+    env.push_back("FAKE_ZRK_COPY=" + (root_ / "zrk.copy").string());
+    for (const auto& [name, value] : launch.env) {
+      env.push_back(name + "=" + value);
+    }
+    std::vector<char*> argv;
+    for (std::string& word : command) {
+      argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : env) {
+      envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    const std::string dir = work_.string();
+    const std::string out = (root_ / "out").string();
+    const std::string err = (root_ / "err").string();
+
+    const pid_t child = fork();
+    if (child == 0) {
+      setpgid(0, 0);
+      // A compiler ended by SIGQUIT leaves no core file behind.
+      const rlimit no_core = {0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      const int in_fd = open("/dev/null", O_RDONLY);
+      const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (chdir(dir.c_str()) != 0 || in_fd < 0 || out_fd < 0 || err_fd < 0) {
+        _exit(126);
+      }
+      dup2(in_fd, 0);
+      dup2(out_fd, 1);
+      dup2(err_fd, 2);
+      for (int fd : {in_fd, out_fd, err_fd}) {
+        if (fd > 2) {
+          close(fd);
+        }
+      }
+      for (int fd : launch.closed) {
+        close(fd);
+      }
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    if (child > 0) {
+      setpgid(child, child);
+      running_ = child;
+      started_ = Clock::now();
+    }
+    return child;
+  }
+
+  // Waits for the started run; one still going after `limit` is killed with
+  // its whole group and has no code.
+  Outcome finish(pid_t child, Clock::duration limit) {
+    Outcome outcome;
+    const Clock::time_point deadline = Clock::now() + limit;
+    int status = 0;
+    for (;;) {
+      const pid_t ended = waitpid(child, &status, WNOHANG);
+      if (ended == child) {
+        outcome.code = code_of(status);
+        break;
+      }
+      if (ended < 0 && errno != EINTR) {
+        break;
+      }
+      if (Clock::now() > deadline) {
+        kill(-child, SIGKILL);
+        waitpid(child, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(200us);
+    }
+    outcome.took = Clock::now() - started_;
+    running_ = 0;
+    outcome.out = read_file(root_ / "out");
+    outcome.err = read_file(root_ / "err");
+    return outcome;
+  }
+
+  Outcome run(const Launch& launch, Clock::duration limit = 5s) {
+    const pid_t child = start(launch);
+    EXPECT_GT(child, 0) << "fork failed";
+    return child > 0 ? finish(child, limit) : Outcome{};
+  }
+
+  // Waits until the check holds, while the run goes on; false at the
+  // deadline or when the run has ended (it is then waited for).
+  template <typename Check>
+  bool await_while_running(pid_t child, Check check, Clock::duration limit = 5s) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    while (!check()) {
+      int status = 0;
+      if (waitpid(child, &status, WNOHANG) == child) {
+        early_code_ = code_of(status);
+        running_ = 0;
+        return false;
+      }
+      if (Clock::now() > deadline) {
+        return false;
+      }
+      std::this_thread::sleep_for(100us);
+    }
+    return true;
+  }
+
+  std::optional<int> early_code_;
+
+ private:
+  fs::path root_;
+  fs::path work_;
+  pid_t running_ = 0;
+  Clock::time_point started_;
+};
+
+// Closed standard streams
+
+struct ClosedRow {
+  const char* name;
+  std::vector<int> closed;
+};
+
+class ClosedStreams : public Hostile, public ::testing::WithParamInterface<ClosedRow> {};
+
+// Closed descriptors are given the null device first, so neither the source
+// nor the intermediate file takes their numbers: the banner and the warning
+// go nowhere, and the file the compiler reads holds only converted lines.
+TEST_P(ClosedStreams, IntermediateHoldsOnlyTheConvertedLines) {
+  write_file(work() / "song.upi", kSource);
+  const Outcome r = run({.args = {"song.upi"}, .closed = GetParam().closed});
+  EXPECT_EQ(r.code, 101);
+  EXPECT_EQ(files(), (Files{{"song.upi", kSource}, {"SONG.MPI", kIntermediate}}));
+  EXPECT_EQ(zrk_copy(), kIntermediate);
+  EXPECT_EQ(zrk_log(), "SONG.MPI\n--\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, ClosedStreams,
+                         ::testing::Values(ClosedRow{"StandardError", {2}},
+                                           ClosedRow{"InputAndError", {0, 2}},
+                                           ClosedRow{"OutputAndError", {1, 2}},
+                                           ClosedRow{"AllThree", {0, 1, 2}}),
+                         row_name<ClosedRow>);
+
+// Pipes and devices in place of files
+
+struct PlaceRow {
+  const char* name;
+  const char* link_to;  // a link to this; a pipe when null
+};
+
+class NonRegularSource : public Hostile, public ::testing::WithParamInterface<PlaceRow> {};
+
+// A pipe would block the opening, /dev/zero would never end, /dev/null is no
+// song either: each is refused at once, and nothing is created.
+TEST_P(NonRegularSource, Is103AtOnce) {
+  const PlaceRow& row = GetParam();
+  if (row.link_to == nullptr) {
+    ASSERT_EQ(mkfifo((work() / "song.upi").c_str(), 0644), 0);
+  } else {
+    fs::create_symlink(row.link_to, work() / "song.upi");
+  }
+  const Files before = files();
+  const Outcome r = run({.args = {"song.upi"}}, 1s);
+  ASSERT_TRUE(r.code) << "still running after a second";
+  EXPECT_EQ(r.code, 103);
+  EXPECT_EQ(r.err, k103);
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(zrk_log(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, NonRegularSource,
+                         ::testing::Values(PlaceRow{"Fifo", nullptr},
+                                           PlaceRow{"LinkToDevZero", "/dev/zero"},
+                                           PlaceRow{"LinkToDevNull", "/dev/null"}),
+                         row_name<PlaceRow>);
+
+TEST_F(Hostile, FifoAsIntermediateIs104AtOnceWithOrWithoutAReader) {
+  write_file(work() / "song.upi", kPlainSource);
+  const fs::path fifo = work() / "SONG.MPI";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const bool with_reader : {false, true}) {
+    SCOPED_TRACE(with_reader ? "with a reader" : "without a reader");
+    const int reader = with_reader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    ASSERT_EQ(reader < 0, !with_reader);
+    const Outcome r = run({.args = {"song.upi"}}, 1s);
+    ASSERT_TRUE(r.code) << "still running after a second";
+    EXPECT_EQ(r.code, 104);
+    EXPECT_EQ(r.err, k104);
+    EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}, {"SONG.MPI", "(fifo)"}}));
+    EXPECT_EQ(zrk_log(), "");
+    if (with_reader) {
+      char byte = 0;
+      EXPECT_LE(read(reader, &byte, 1), 0) << "something was written into the pipe";
+      close(reader);
+    }
+  }
+}
+
+// A character device is written as it is: nothing to empty, nothing to
+// refuse, and the compiler runs.
+TEST_F(Hostile, LinkToDevNullAsIntermediateStillWorks) {
+  write_file(work() / "song.upi", kPlainSource);
+  fs::create_symlink("/dev/null", work() / "SONG.MPI");
+  const Outcome r = run({.args = {"song.upi"}}, 1s);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}, {"SONG.MPI", "-> /dev/null"}}));
+  EXPECT_EQ(zrk_log(), "SONG.MPI\n--\n");
+}
+
+// The same-file race
+
+// Flips a name between a link to a file and nothing, as fast as it can,
+// until it is dropped (or after half a minute, should the test die first).
+class NameFlipper {
+ public:
+  NameFlipper(const fs::path& name, const std::string& target) {
+    const std::string link = name.string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      alarm(30);
+      for (;;) {
+        symlink(target.c_str(), link.c_str());
+        unlink(link.c_str());
+      }
+    }
+  }
+  ~NameFlipper() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  NameFlipper(const NameFlipper&) = delete;
+  NameFlipper& operator=(const NameFlipper&) = delete;
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Whatever the name of the intermediate file leads to at any moment, the
+// source is never emptied or written: each run either converts into a file
+// of its own or finds the source and refuses it.
+TEST_F(Hostile, SourceSurvivesANameFlippingToItAndBack) {
+  const std::string source = "'A {ce}4 {ceg}4\n";
+  write_file(work() / "song.upi", source);
+  const NameFlipper flipper(work() / "SONG.MPI", "song.upi");
+  ASSERT_TRUE(flipper.started());
+  int converted = 0;
+  int refused = 0;
+  for (int i = 0; i < 300; ++i) {
+    const Outcome r = run({.args = {"-S", "song.upi"}});
+    ASSERT_TRUE(r.code == 0 || r.code == 106) << "run " << i << ": " << ::testing::PrintToString(r);
+    (r.code == 0 ? converted : refused) += 1;
+    ASSERT_EQ(read_file(work() / "song.upi"), source) << "run " << i << " changed the source";
+  }
+  // Both kinds of run must have come up, or the name was never seen flipping.
+  EXPECT_GT(converted, 0);
+  EXPECT_GT(refused, 0);
+  std::cout << "converted " << converted << ", refused " << refused << "\n";
+}
+
+// Signals
+
+struct CompilerSignalRow {
+  const char* name;
+  int signal;
+  bool compiler_ignores;
+  int code;
+};
+
+class SignalWhileCompiling : public Hostile,
+                             public ::testing::WithParamInterface<CompilerSignalRow> {};
+
+// Ctrl-C or Ctrl-\ reaches the whole job. The tool waits on: a compiler that
+// dies of it gives 128 + the signal and keeps the file, one that ignores it
+// and succeeds gives 0, and -D deletes the file then.
+TEST_P(SignalWhileCompiling, EndsAsTheCompilerEnds) {
+  const CompilerSignalRow& row = GetParam();
+  write_file(work() / "song.upi", kPlainSource);
+  const fs::path ready = root() / "ready";
+  const fs::path go = root() / "go";
+  Launch launch = {.args = {"-D", "song.upi"},
+                   .env = {{"FAKE_ZRK_READY", ready.string()}, {"FAKE_ZRK_WAIT", go.string()}}};
+  if (row.compiler_ignores) {
+    launch.env.emplace_back("FAKE_ZRK_IGNORE", std::to_string(row.signal));
+  }
+  const pid_t child = start(launch);
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(await_while_running(child, [&] { return fs::exists(ready); }))
+      << "the compiler did not start";
+  ASSERT_EQ(kill(-child, row.signal), 0);
+  write_file(go, "");
+  const Outcome r = finish(child, 5s);
+  EXPECT_EQ(r.code, row.code);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(zrk_log(), "SONG.MPI\n--\n");
+  if (row.code == 0) {
+    EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}}));
+  } else {
+    EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}, {"SONG.MPI", kPlainIntermediate}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, SignalWhileCompiling,
+    ::testing::Values(CompilerSignalRow{"InterruptIgnoredByCompiler", SIGINT, true, 0},
+                      CompilerSignalRow{"InterruptEndsCompiler", SIGINT, false, 128 + SIGINT},
+                      CompilerSignalRow{"QuitEndsCompiler", SIGQUIT, false, 128 + SIGQUIT}),
+    row_name<CompilerSignalRow>);
+
+struct ConversionSignalRow {
+  const char* name;
+  int signal;
+};
+
+class SignalWhileConverting : public Hostile,
+                              public ::testing::WithParamInterface<ConversionSignalRow> {};
+
+// Some 64 MB of lines, which take far longer to convert than the first
+// block takes to reach the disk.
+const std::string& large_source() {
+  static const std::string source = [] {
+    const std::string line = "'A l8 {ce}4,2 c d e {cde}8 f g a\n";
+    std::string text;
+    text.reserve(64 << 20);
+    while (text.size() + line.size() <= (64u << 20)) {
+      text += line;
+    }
+    return text;
+  }();
+  return source;
+}
+
+// Stopped halfway, the tool removes what it wrote, runs no compiler, says
+// nothing, and ends by the signal itself, so whoever started it can tell.
+TEST_P(SignalWhileConverting, RemovesThePartialFileAndEndsByTheSignal) {
+  const int signal = GetParam().signal;
+  write_file(work() / "song.upi", large_source());
+  const fs::path intermediate = work() / "SONG.MPI";
+  const pid_t child = start({.args = {"-D", "song.upi"}});
+  ASSERT_GT(child, 0);
+  const bool writing = await_while_running(child, [&] {
+    std::error_code none;
+    return fs::file_size(intermediate, none) > 0 && !none;
+  });
+  ASSERT_TRUE(writing) << "the conversion ended before the signal, code "
+                       << early_code_.value_or(-1);
+  ASSERT_EQ(kill(child, signal), 0);
+  const Outcome r = finish(child, 5s);
+  EXPECT_EQ(r.code, kKilledBy + signal);
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(fs::exists(intermediate));
+  EXPECT_TRUE(read_file(work() / "song.upi") == large_source()) << "the source changed";
+  EXPECT_EQ(zrk_log(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, SignalWhileConverting,
+                         ::testing::Values(ConversionSignalRow{"Terminate", SIGTERM},
+                                           ConversionSignalRow{"Interrupt", SIGINT},
+                                           ConversionSignalRow{"HangUp", SIGHUP}),
+                         row_name<ConversionSignalRow>);
+
+// Looking the compiler up
+
+void write_program(const fs::path& path, const std::string& content, fs::perms perms) {
+  fs::create_directories(path.parent_path());
+  write_file(path, content);
+  fs::permissions(path, perms);
+}
+
+constexpr fs::perms kRunnable = fs::perms::owner_all | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec;
+constexpr fs::perms kNotRunnable =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+
+// A script with no "#!" line is run by /bin/sh, with every word still one
+// argument that the shell neither splits nor expands.
+TEST_F(Hostile, ScriptWithoutInterpreterLineRunsWithTheSameWords) {
+  write_program(root() / "bin" / "zrk", "exec '" + fake_dir() + "/zrk' \"$@\"\n", kRunnable);
+  write_file(work() / "song.upi", kPlainSource);
+  const Outcome r =
+      run({.args = {"song.upi", "second name.upi", "-x $HOME", "-y;echo no", "-z'\"*", "-w\\"},
+           .path = (root() / "bin").string()});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(zrk_log(), "SONG.MPI\nsecond name.upi\n-x $HOME\n-y;echo no\n-z'\"*\n-w\\\n--\n");
+}
+
+struct LookupRow {
+  const char* name;
+  std::optional<std::string> content;  // a directory named zrk when unset
+  fs::perms perms;
+  bool working_one_later;
+  int code;
+};
+
+class BrokenCompilerFirst : public Hostile, public ::testing::WithParamInterface<LookupRow> {};
+
+// A zrk that cannot be run is passed over for the next one on PATH; with
+// none left it is 255, silently, and the intermediate file stays.
+TEST_P(BrokenCompilerFirst, IsSkipped) {
+  const LookupRow& row = GetParam();
+  const fs::path broken = root() / "broken" / "zrk";
+  if (row.content) {
+    write_program(broken, *row.content, row.perms);
+  } else {
+    fs::create_directories(broken);
+  }
+  write_file(work() / "song.upi", kPlainSource);
+  const std::string path =
+      broken.parent_path().string() + (row.working_one_later ? ":" + fake_dir() : "");
+  const Outcome r = run({.args = {"-D", "song.upi", "-x y"}, .path = path});
+  EXPECT_EQ(r.code, row.code);
+  EXPECT_EQ(r.err, "");
+  if (row.code == 0) {
+    EXPECT_EQ(zrk_log(), "SONG.MPI\n-x y\n--\n");
+    EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}}));
+  } else {
+    EXPECT_EQ(zrk_log(), "");
+    EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}, {"SONG.MPI", kPlainIntermediate}}));
+  }
+}
+
+const std::string kMissingInterpreter = "#!/nonexistent/interpreter\nexit 0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, BrokenCompilerFirst,
+    ::testing::Values(LookupRow{"MissingInterpreter", kMissingInterpreter, kRunnable, true, 0},
+                      LookupRow{"NoPermissionToRun", "#!/bin/sh\nexit 3\n", kNotRunnable, true, 0},
+                      LookupRow{"Directory", std::nullopt, kRunnable, true, 0},
+                      LookupRow{"MissingInterpreterAndNothingLater", kMissingInterpreter, kRunnable,
+                                false, 255}),
+    row_name<LookupRow>);
+
+}  // namespace
