@@ -24,7 +24,15 @@ namespace {
 constexpr std::string_view kCompilerName = "zrk";
 constexpr const char* kShell = "/bin/sh";
 constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kLeftToCompiler[] = {SIGINT, SIGQUIT};
+// How the tool takes these signals while the compiler runs, as the system's
+// own command runner does: Ctrl-C and Ctrl-\ are for the compiler alone. The
+// end of a child is always kept for waitpid, even if the tool was started
+// with SIGCHLD ignored, which would make the system discard its status.
+struct WhileCompiling {
+  int signal;
+  bool ignored;  // else the default
+};
+constexpr WhileCompiling kWhileCompiling[] = {{SIGINT, true}, {SIGQUIT, true}, {SIGCHLD, false}};
 
 // The first interrupting signal caught while an Interruptions object lives,
 // else 0. A signal handler can tell the rest of the program something only
@@ -194,8 +202,8 @@ bool is_candidate_failure(int error) {
 // through the pipe.
 [[noreturn]] void exec_compiler(const std::vector<std::string>& candidates, char** shell_argv,
                                 const struct sigaction* previous, int report) {
-  for (size_t i = 0; i < std::size(kLeftToCompiler); ++i) {
-    sigaction(kLeftToCompiler[i], &previous[i], nullptr);
+  for (size_t i = 0; i < std::size(kWhileCompiling); ++i) {
+    sigaction(kWhileCompiling[i].signal, &previous[i], nullptr);
   }
   int error = ENOENT;
   for (const std::string& candidate : candidates) {
@@ -447,14 +455,13 @@ int run_compiler(const std::string& output_name, const std::string& second_name,
   }
   fcntl(report[0], F_SETFD, FD_CLOEXEC);
   fcntl(report[1], F_SETFD, FD_CLOEXEC);
-  // As the system's own command runner does: Ctrl-C and Ctrl-\ are for the
-  // compiler now, and the tool waits for it to tell how it ended.
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction previous[std::size(kLeftToCompiler)];
-  for (size_t i = 0; i < std::size(kLeftToCompiler); ++i) {
-    sigaction(kLeftToCompiler[i], &ignore, &previous[i]);
+  // The compiler gets the dispositions back that the tool started with.
+  struct sigaction previous[std::size(kWhileCompiling)];
+  for (size_t i = 0; i < std::size(kWhileCompiling); ++i) {
+    struct sigaction action = {};
+    action.sa_handler = kWhileCompiling[i].ignored ? SIG_IGN : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(kWhileCompiling[i].signal, &action, &previous[i]);
   }
   const pid_t child = fork();
   if (child == 0) {
@@ -476,8 +483,8 @@ int run_compiler(const std::string& output_name, const std::string& second_name,
   while (waited && waitpid(child, &status, 0) < 0) {
     waited = errno == EINTR;
   }
-  for (size_t i = 0; i < std::size(kLeftToCompiler); ++i) {
-    sigaction(kLeftToCompiler[i], &previous[i], nullptr);
+  for (size_t i = 0; i < std::size(kWhileCompiling); ++i) {
+    sigaction(kWhileCompiling[i].signal, &previous[i], nullptr);
   }
   if (!started || !waited) {
     return -1;
