@@ -107,6 +107,7 @@ struct Launch {
   std::vector<std::pair<std::string, std::string>> env = {};  // e.g. FAKE_ZRK_WAIT
   std::optional<std::string> path = std::nullopt;             // the fake compiler's alone if unset
   std::vector<int> closed = {};                               // standard descriptors to close
+  std::vector<int> ignored = {};  // signals ignored from the start, as for a background job
 };
 
 struct Outcome {
@@ -218,6 +219,9 @@ class Hostile : public ::testing::Test {
       }
       for (int fd : launch.closed) {
         close(fd);
+      }
+      for (int number : launch.ignored) {
+        signal(number, SIG_IGN);
       }
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
@@ -430,7 +434,9 @@ TEST_F(Hostile, SourceSurvivesANameFlippingToItAndBack) {
   ASSERT_TRUE(flipper.started());
   int converted = 0;
   int refused = 0;
-  for (int i = 0; i < 300; ++i) {
+  // A few hundred runs, fewer where each one is slow (under a sanitizer).
+  const Clock::time_point end = Clock::now() + 4s;
+  for (int i = 0; i < 300 && Clock::now() < end; ++i) {
     const Outcome r = run({.args = {"-S", "song.upi"}});
     ASSERT_TRUE(r.code == 0 || r.code == 106) << "run " << i << ": " << ::testing::PrintToString(r);
     (r.code == 0 ? converted : refused) += 1;
@@ -449,6 +455,7 @@ struct CompilerSignalRow {
   int signal;
   bool compiler_ignores;
   int code;
+  bool ignored_from_start = false;
 };
 
 class SignalWhileCompiling : public Hostile,
@@ -456,7 +463,8 @@ class SignalWhileCompiling : public Hostile,
 
 // Ctrl-C or Ctrl-\ reaches the whole job. The tool waits on: a compiler that
 // dies of it gives 128 + the signal and keeps the file, one that ignores it
-// and succeeds gives 0, and -D deletes the file then.
+// and succeeds gives 0, and -D deletes the file then. A signal ignored from
+// the start, as for a background job, stays ignored for the compiler too.
 TEST_P(SignalWhileCompiling, EndsAsTheCompilerEnds) {
   const CompilerSignalRow& row = GetParam();
   write_file(work() / "song.upi", kPlainSource);
@@ -464,6 +472,9 @@ TEST_P(SignalWhileCompiling, EndsAsTheCompilerEnds) {
   const fs::path go = root() / "go";
   Launch launch = {.args = {"-D", "song.upi"},
                    .env = {{"FAKE_ZRK_READY", ready.string()}, {"FAKE_ZRK_WAIT", go.string()}}};
+  if (row.ignored_from_start) {
+    launch.ignored.push_back(row.signal);
+  }
   if (row.compiler_ignores) {
     launch.env.emplace_back("FAKE_ZRK_IGNORE", std::to_string(row.signal));
   }
@@ -488,7 +499,8 @@ INSTANTIATE_TEST_SUITE_P(
     Hostile, SignalWhileCompiling,
     ::testing::Values(CompilerSignalRow{"InterruptIgnoredByCompiler", SIGINT, true, 0},
                       CompilerSignalRow{"InterruptEndsCompiler", SIGINT, false, 128 + SIGINT},
-                      CompilerSignalRow{"QuitEndsCompiler", SIGQUIT, false, 128 + SIGQUIT}),
+                      CompilerSignalRow{"QuitEndsCompiler", SIGQUIT, false, 128 + SIGQUIT},
+                      CompilerSignalRow{"InterruptIgnoredSinceStart", SIGINT, false, 0, true}),
     row_name<CompilerSignalRow>);
 
 struct ConversionSignalRow {
@@ -499,26 +511,24 @@ struct ConversionSignalRow {
 class SignalWhileConverting : public Hostile,
                               public ::testing::WithParamInterface<ConversionSignalRow> {};
 
-// Some 64 MB of lines, which take far longer to convert than the first
-// block takes to reach the disk.
-const std::string& large_source() {
-  static const std::string source = [] {
-    const std::string line = "'A l8 {ce}4,2 c d e {cde}8 f g a\n";
-    std::string text;
-    text.reserve(64 << 20);
-    while (text.size() + line.size() <= (64u << 20)) {
-      text += line;
-    }
-    return text;
-  }();
-  return source;
+// Lines of MML, megabytes of them: they take far longer to convert than the
+// first block takes to reach the disk.
+std::string large_source(size_t megabytes) {
+  const std::string line = "'A l8 {ce}4,2 c d e {cde}8 f g a\n";
+  std::string text;
+  text.reserve(megabytes << 20);
+  while (text.size() + line.size() <= (megabytes << 20)) {
+    text += line;
+  }
+  return text;
 }
 
 // Stopped halfway, the tool removes what it wrote, runs no compiler, says
 // nothing, and ends by the signal itself, so whoever started it can tell.
 TEST_P(SignalWhileConverting, RemovesThePartialFileAndEndsByTheSignal) {
   const int signal = GetParam().signal;
-  write_file(work() / "song.upi", large_source());
+  const std::string source = large_source(64);
+  write_file(work() / "song.upi", source);
   const fs::path intermediate = work() / "SONG.MPI";
   const pid_t child = start({.args = {"-D", "song.upi"}});
   ASSERT_GT(child, 0);
@@ -533,8 +543,29 @@ TEST_P(SignalWhileConverting, RemovesThePartialFileAndEndsByTheSignal) {
   EXPECT_EQ(r.code, kKilledBy + signal);
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(fs::exists(intermediate));
-  EXPECT_TRUE(read_file(work() / "song.upi") == large_source()) << "the source changed";
+  EXPECT_TRUE(read_file(work() / "song.upi") == source) << "the source changed";
   EXPECT_EQ(zrk_log(), "");
+}
+
+// Started with SIGTERM ignored, the tool lets it pass and converts to the end.
+TEST_F(Hostile, SignalIgnoredSinceStartLeavesTheConversionAlone) {
+  const std::string source = large_source(24);
+  write_file(work() / "song.upi", source);
+  const fs::path intermediate = work() / "SONG.MPI";
+  const pid_t child = start({.args = {"song.upi"}, .ignored = {SIGTERM}});
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(await_while_running(child,
+                                  [&] {
+                                    std::error_code none;
+                                    return fs::file_size(intermediate, none) > 0 && !none;
+                                  }))
+      << "the conversion ended before the signal, code " << early_code_.value_or(-1);
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  const Outcome r = finish(child, 10s);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(zrk_log(), "SONG.MPI\n--\n");
+  EXPECT_GT(fs::file_size(intermediate), source.size());
+  EXPECT_EQ(zrk_copy().size(), fs::file_size(intermediate));
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, SignalWhileConverting,
@@ -542,6 +573,20 @@ INSTANTIATE_TEST_SUITE_P(Hostile, SignalWhileConverting,
                                            ConversionSignalRow{"Interrupt", SIGINT},
                                            ConversionSignalRow{"HangUp", SIGHUP}),
                          row_name<ConversionSignalRow>);
+
+// Started with SIGCHLD ignored, the system would discard the compiler's
+// status; the tool still learns it.
+TEST_F(Hostile, CompilerStatusIsKeptWhenChildSignalIsIgnored) {
+  write_file(work() / "song.upi", kPlainSource);
+  const Outcome failed =
+      run({.args = {"-D", "song.upi"}, .env = {{"FAKE_ZRK_STATUS", "3"}}, .ignored = {SIGCHLD}});
+  EXPECT_EQ(failed.code, 3);
+  EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}, {"SONG.MPI", kPlainIntermediate}}));
+  const Outcome clean = run({.args = {"-D", "song.upi"}, .ignored = {SIGCHLD}});
+  EXPECT_EQ(clean.code, 0);
+  EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}}));
+  EXPECT_EQ(zrk_log(), "SONG.MPI\n--\nSONG.MPI\n--\n");
+}
 
 // Looking the compiler up
 
