@@ -198,13 +198,14 @@ bool is_candidate_failure(int error) {
 // The child's side, between fork and exec: only calls that are safe there.
 // shell_argv is "/bin/sh", the compiler's argument zero, then the words; a
 // file the system cannot run itself (no "#!" line) is handed to the shell
-// with the same words. The first failure that ends the search goes back
-// through the pipe.
+// with the same words. The failure that ends the search goes back through
+// the pipe.
 [[noreturn]] void exec_compiler(const std::vector<std::string>& candidates, char** shell_argv,
                                 const struct sigaction* previous, int report) {
   for (size_t i = 0; i < std::size(kWhileCompiling); ++i) {
     sigaction(kWhileCompiling[i].signal, &previous[i], nullptr);
   }
+  char* const name = shell_argv[1];
   int error = ENOENT;
   for (const std::string& candidate : candidates) {
     execve(candidate.c_str(), shell_argv + 1, environ);
@@ -213,6 +214,7 @@ bool is_candidate_failure(int error) {
       shell_argv[1] = const_cast<char*>(candidate.c_str());
       execve(kShell, shell_argv, environ);
       error = errno;
+      shell_argv[1] = name;
     }
     if (!is_candidate_failure(error)) {
       break;

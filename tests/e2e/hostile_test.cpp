@@ -114,7 +114,6 @@ struct Outcome {
   std::optional<int> code;  // none when it did not end by the deadline
   std::string out;
   std::string err;
-  Clock::duration took{};
 };
 
 void PrintTo(const Outcome& outcome, std::ostream* os) {
@@ -229,7 +228,6 @@ class Hostile : public ::testing::Test {
     if (child > 0) {
       setpgid(child, child);
       running_ = child;
-      started_ = Clock::now();
     }
     return child;
   }
@@ -256,7 +254,6 @@ class Hostile : public ::testing::Test {
       }
       std::this_thread::sleep_for(200us);
     }
-    outcome.took = Clock::now() - started_;
     running_ = 0;
     outcome.out = read_file(root_ / "out");
     outcome.err = read_file(root_ / "err");
@@ -295,7 +292,6 @@ class Hostile : public ::testing::Test {
   fs::path root_;
   fs::path work_;
   pid_t running_ = 0;
-  Clock::time_point started_;
 };
 
 // Closed standard streams
