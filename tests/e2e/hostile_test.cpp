@@ -8,6 +8,7 @@
 // directly, so the suite is skipped under VODIV_E2E_RUNNER.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -31,6 +32,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/tool_texts.h"
+
 extern char** environ;
 
 namespace {
@@ -39,14 +42,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// 入力ファイルが開きません (File not found?)
-const std::string k103 =
-    "\x93\xFC\x97\xCD\x83t\x83@\x83"
-    "C\x83\x8B\x82\xAA\x8AJ\x82\xAB\x82\xDC\x82\xB9\x82\xF1 (File not found?)";
-// 出力ファイルが開きません (Read Only?)
-const std::string k104 =
-    "\x8Fo\x97\xCD\x83t\x83@\x83"
-    "C\x83\x8B\x82\xAA\x8AJ\x82\xAB\x82\xDC\x82\xB9\x82\xF1 (Read Only?)";
+using tool_text::k103;
+using tool_text::k104;
 
 // The exit status, or this plus the number of the signal that ended the process.
 constexpr int kKilledBy = 1000;
@@ -401,7 +398,10 @@ class NameFlipper {
     if (pid_ == 0) {
       alarm(30);
       for (;;) {
-        symlink(target.c_str(), link.c_str());
+        // Fails while the tool's own file is there; the unlink then takes that.
+        if (symlink(target.c_str(), link.c_str()) != 0) {
+          sched_yield();
+        }
         unlink(link.c_str());
       }
     }
