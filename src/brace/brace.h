@@ -111,6 +111,12 @@ struct BendFigures {
 BendFigures bend_figures(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,
                          uint8_t delay, uint8_t speed);
 
+// Where the conversion stops reading a construct whose '{' stands at
+// brace_pos, worked out from the bytes alone; npos when the body or the
+// suffix cannot be read at all (the conversion ends there). Settings only
+// decide whether a readable construct fails, never how far it is read.
+size_t brace_construct_end(std::string_view text, size_t brace_pos);
+
 // The bend rate: -1 when the length leaves no room for one bend step.
 int calc_bend_rate(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,
                    uint8_t delay, uint8_t speed);

@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include <string>
+#include <thread>
 
 #include "diag/diagnostics.h"
 #include "driver/banner.h"
@@ -8,6 +9,7 @@
 #include "driver/output_name.h"
 #include "host/system.h"
 #include "host/text_file.h"
+#include "scanner/parallel_file.h"
 #include "scanner/scanner.h"
 
 namespace vodiv {
@@ -22,10 +24,10 @@ int fail(const Console& err, ResultCode code) {
 // Converts between the two streams and finishes the intermediate file. A
 // failure is reported here or by the scanner, once.
 ResultCode convert_streams(ByteSource& source, ByteSink& output, const std::string& base_name,
-                           const Console& err) {
+                           const Console& err, const ParallelPlan& plan) {
   TextReader reader = make_text_reader(source);
   TextWriter writer = make_text_writer(output);
-  const ResultCode result = preprocess_file(reader, writer, base_name, err);
+  const ResultCode result = preprocess_file_in_parallel(reader, writer, base_name, err, plan);
   // What is already converted stays on disk even after a conversion error.
   // Lines are handed to the system in blocks, so a failed write may only show
   // here, after later lines were scanned: it still wins, since the file then
@@ -54,9 +56,13 @@ ResultCode convert_source(const std::string& source_name, const std::string& out
   }
   const Interruptions interruptions;
   OutputFile output = create_output_file(output_name, source.identity);
-  const ResultCode result = output.status == OutputStatus::OPENED
-                                ? convert_streams(*source.bytes, *output.bytes, base_name, err)
-                                : open_failure(err, output.status);
+  // Large sources are converted by every core; the bytes are the same.
+  const ParallelPlan plan =
+      plan_conversion(file_size(source_name), std::thread::hardware_concurrency());
+  const ResultCode result =
+      output.status == OutputStatus::OPENED
+          ? convert_streams(*source.bytes, *output.bytes, base_name, err, plan)
+          : open_failure(err, output.status);
   // Stopped by a signal, the tool leaves no cut-off intermediate file behind
   // and ends as the signal would have ended it.
   if (const int signal = interruptions.caught(); signal != 0) {

@@ -56,6 +56,9 @@ struct OutputFile {
 // else (a pipe, say) is NOT_OPENED, found without waiting.
 OutputFile create_output_file(const std::string& path, const FileIdentity& source);
 
+// The size of the file at path, or 0 when it is not known.
+uint64_t file_size(const std::string& path);
+
 // True only when both paths exist and name the same file (a link, say).
 bool is_same_existing_file(const std::string& first, const std::string& second);
 

@@ -14,6 +14,8 @@ enum BendMode : uint8_t {
 // +1 sharp, -1 flat, 0 natural; entry 0 is the note a, entry 6 the note g.
 struct KeySignature {
   std::array<int8_t, 7> entries{};
+
+  bool operator==(const KeySignature&) const = default;
 };
 
 // The settings that hold for the whole file, across lines and parts.
@@ -23,6 +25,8 @@ struct FileSettings {
   uint8_t default_note_count = 32;
   bool whole_count_set = false;  // the first C command with a number was taken
   KeySignature key_signature;
+
+  bool operator==(const FileSettings&) const = default;
 };
 
 }  // namespace vodiv

@@ -6,6 +6,7 @@
 #include "brace/cold_path.h"
 #include "mml/notes.h"
 #include "scanner/count_commands.h"
+#include "scanner/lexing.h"
 #include "scanner/scanner.h"
 #include "scanner/stop_search.h"
 
@@ -36,73 +37,6 @@ inline void copy_run(ByteBuffer& block, const char* from, size_t count) {
   std::memcpy(at, from, count);
 #endif
   block.commit_to(at + count);
-}
-
-// The line alone, with its feed if it has one.
-std::string_view whole_line(std::string_view text, size_t from) {
-  const size_t feed = text.find('\n', from);
-  return feed == std::string_view::npos ? text : text.substr(0, feed + 1);
-}
-
-// The first of `wanted` or the line feed at or after from, or the end.
-inline size_t find_in_line(std::string_view text, size_t from, char wanted) {
-  const char* data = text.data();
-  for (size_t pos = from; pos < text.size(); ++pos) {
-    if (data[pos] == wanted || data[pos] == '\n') {
-      return pos;
-    }
-  }
-  return text.size();
-}
-
-// A double quote closes a string unless a backslash stands just before it;
-// the line's first byte has nothing before it. Without one the string runs
-// on to the line feed.
-void continue_string(Scanner& scanner, std::string_view text, size_t& read_pos, size_t from) {
-  size_t pos = from;
-  for (;;) {
-    pos = find_in_line(text, pos, '"');
-    if (pos == text.size() || text[pos] == '\n') {
-      read_pos = pos;
-      scanner.state = IN_STRING;
-      return;
-    }
-    if (pos == 0 || text[pos - 1] != '\\') {
-      read_pos = pos + 1;
-      scanner.state = LINE_TOP;
-      return;
-    }
-    ++pos;
-  }
-}
-
-void take_apostrophe(Scanner& scanner, std::string_view text, size_t& read_pos) {
-  scanner.state = LINE_TOP;
-  const size_t next = read_pos + 1;
-  if (next < text.size() && text[next] == '"') {
-    continue_string(scanner, text, read_pos, next + 1);
-    return;
-  }
-  if (next < text.size() && has_class(text[next], PART_LETTER)) {
-    scanner.settings.bend_mode = part_bend_mode(text[next]);
-    size_t pos = next + 1;
-    while (pos < text.size() && text[pos] != ' ' && text[pos] != '\t' && text[pos] != '\n') {
-      ++pos;
-    }
-    if (pos == text.size() || text[pos] == '\n') {
-      read_pos = pos;
-      return;
-    }
-    read_pos = pos + 1;
-    scanner.state = IN_PART;
-    return;
-  }
-  read_pos = next;
-}
-
-void take_comment(std::string_view text, size_t& read_pos) {
-  const size_t close = find_in_line(text, read_pos + 1, ';');
-  read_pos = close < text.size() && text[close] == ';' ? close + 1 : close;
 }
 
 void tell_expansion(Scanner& scanner, std::string_view text, size_t brace_pos, size_t end_pos,
@@ -170,7 +104,7 @@ ResultCode scan_padded_lines(Scanner& scanner, const char* data, size_t size, By
     size_t read_pos = 0;
     size_t copied_to = 0;
     if (scanner.state == IN_STRING) {
-      continue_string(scanner, text, read_pos, 0);
+      continue_string(scanner.state, text, read_pos, 0);
     } else {
       scanner.state = LINE_TOP;
     }
@@ -196,7 +130,7 @@ ResultCode scan_padded_lines(Scanner& scanner, const char* data, size_t size, By
           line_ended = true;
           break;
         case '\'':
-          take_apostrophe(scanner, text, read_pos);
+          take_apostrophe(scanner.state, scanner.settings.bend_mode, text, read_pos);
           continue;
         case ';':
           take_comment(text, read_pos);

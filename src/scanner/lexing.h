@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "mml/notes.h"
+#include "scanner/scanner.h"
+
+namespace vodiv {
+
+// The lexical handlers that the conversion and the light pass over a chunk
+// share. Each sees `text`: the current line from its first byte on, possibly
+// with more lines after it; nothing is looked for past the line's feed.
+
+// The line alone, with its feed if it has one.
+inline std::string_view whole_line(std::string_view text, size_t from) {
+  const size_t feed = text.find('\n', from);
+  return feed == std::string_view::npos ? text : text.substr(0, feed + 1);
+}
+
+// The first of `wanted` or the line feed at or after from, or the end.
+inline size_t find_in_line(std::string_view text, size_t from, char wanted) {
+  const char* data = text.data();
+  for (size_t pos = from; pos < text.size(); ++pos) {
+    if (data[pos] == wanted || data[pos] == '\n') {
+      return pos;
+    }
+  }
+  return text.size();
+}
+
+// A double quote closes a string unless a backslash stands just before it;
+// the line's first byte has nothing before it. Without one the string runs
+// on to the line feed.
+inline void continue_string(ScanState& state, std::string_view text, size_t& read_pos,
+                            size_t from) {
+  size_t pos = from;
+  for (;;) {
+    pos = find_in_line(text, pos, '"');
+    if (pos == text.size() || text[pos] == '\n') {
+      read_pos = pos;
+      state = IN_STRING;
+      return;
+    }
+    if (pos == 0 || text[pos - 1] != '\\') {
+      read_pos = pos + 1;
+      state = LINE_TOP;
+      return;
+    }
+    ++pos;
+  }
+}
+
+inline void take_apostrophe(ScanState& state, BendMode& bend_mode, std::string_view text,
+                            size_t& read_pos) {
+  state = LINE_TOP;
+  const size_t next = read_pos + 1;
+  if (next < text.size() && text[next] == '"') {
+    continue_string(state, text, read_pos, next + 1);
+    return;
+  }
+  if (next < text.size() && has_class(text[next], PART_LETTER)) {
+    bend_mode = part_bend_mode(text[next]);
+    size_t pos = next + 1;
+    while (pos < text.size() && text[pos] != ' ' && text[pos] != '\t' && text[pos] != '\n') {
+      ++pos;
+    }
+    if (pos == text.size() || text[pos] == '\n') {
+      read_pos = pos;
+      return;
+    }
+    read_pos = pos + 1;
+    state = IN_PART;
+    return;
+  }
+  read_pos = next;
+}
+
+inline void take_comment(std::string_view text, size_t& read_pos) {
+  const size_t close = find_in_line(text, read_pos + 1, ';');
+  read_pos = close < text.size() && text[close] == ';' ? close + 1 : close;
+}
+
+}  // namespace vodiv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "host/console.h"
+#include "host/text_file.h"
+#include "mml/result_code.h"
+
+namespace vodiv {
+
+// How a large source is split and converted by several threads.
+struct ParallelPlan {
+  size_t chunk_size = 0;        // whole lines of at least this many bytes make a chunk
+  unsigned workers = 0;         // threads that convert chunks; 0 converts in one thread
+  size_t chunks_in_flight = 0;  // chunks held at once, which bounds the memory
+};
+
+// The plan for a source of the given size: small songs keep the one-thread
+// conversion, large ones use every core up to a fixed cap.
+ParallelPlan plan_conversion(uint64_t source_size, unsigned cores);
+
+// preprocess_file with the source split at line feeds into chunks that
+// threads convert at once. The result, the intermediate text and every byte
+// written to the console are those of preprocess_file. Nothing but the plan
+// decides the path; with no workers this is preprocess_file.
+ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermediate,
+                                       std::string_view base_name, const Console& console,
+                                       const ParallelPlan& plan);
+
+}  // namespace vodiv
