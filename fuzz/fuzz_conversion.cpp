@@ -23,6 +23,7 @@
 #include "brace/cold_path.h"
 #include "host/byte_io.h"
 #include "host/text_file.h"
+#include "scanner/parallel_file.h"
 #include "scanner/scanner.h"
 #include "support/tool_texts.h"
 
@@ -124,6 +125,24 @@ Conversion convert(std::string_view source, size_t read_size = 1 << 20,
   Conversion conversion;
   conversion.result =
       vodiv::code_number(vodiv::preprocess_file(reader, writer, kBaseName, console));
+  require(vodiv::finish_text(writer), "a memory sink takes every write");
+  conversion.intermediate = std::move(out.text);
+  conversion.diagnostics = std::move(err.text);
+  return conversion;
+}
+
+// The same through the conversion by chunks, with tiny chunks and a few
+// threads.
+Conversion convert_in_parallel(std::string_view source, const vodiv::ParallelPlan& plan) {
+  StringSource in(source);
+  StringSink out;
+  StringSink err;
+  vodiv::TextReader reader = vodiv::make_text_reader(in);
+  vodiv::TextWriter writer = vodiv::make_text_writer(out, 64);
+  const vodiv::Console console{&err, vodiv::Charset::SHIFT_JIS};
+  Conversion conversion;
+  conversion.result = vodiv::code_number(
+      vodiv::preprocess_file_in_parallel(reader, writer, kBaseName, console, plan));
   require(vodiv::finish_text(writer), "a memory sink takes every write");
   conversion.intermediate = std::move(out.text);
   conversion.diagnostics = std::move(err.text);
@@ -656,6 +675,8 @@ void check(std::string_view raw) {
   const size_t block_size = 1 + raw.size() % 17;
   require(convert(raw, read_size, block_size) == run,
           "read and write block boundaries change nothing");
+  const vodiv::ParallelPlan plan{1 + raw.size() % 29, 2, 3};
+  require(convert_in_parallel(raw, plan) == run, "the conversion by chunks gives the same");
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ void hand_out(Workshop& workshop, Chunk& chunk, Stage after) {
 bool read_chunk(TextReader& source, size_t chunk_size, Chunk& chunk, ReadStatus& status) {
   chunk.input.clear();
   std::string_view lines;
-  while (chunk.input.size() < chunk_size / 2) {
+  const size_t enough = std::max<size_t>(chunk_size / 2, 1);
+  while (chunk.input.size() < enough) {
     status = read_text_lines(source, lines);
     if (status != ReadStatus::LINES) {
       break;

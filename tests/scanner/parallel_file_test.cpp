@@ -1,0 +1,201 @@
+#include "scanner/parallel_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/byte_buffer.h"
+#include "scanner/chunk_summary.h"
+#include "scanner/scanner.h"
+#include "support/byte_doubles.h"
+#include "support/tool_texts.h"
+
+namespace vodiv {
+namespace {
+
+// A made-up song that puts what crosses lines everywhere: strings that run
+// over lines, C, l and key signatures, part headers of both bend modes,
+// constructs that warn, CR LF, and now and then a line far longer than a
+// chunk. With `error_line` set, that line fails.
+std::string make_song(uint32_t seed, size_t lines, size_t error_line = 0) {
+  std::mt19937 random(seed);
+  auto pick = [&](std::initializer_list<const char*> pieces) {
+    return std::string(*(pieces.begin() + random() % pieces.size()));
+  };
+  std::string song;
+  for (size_t line = 1; line <= lines; ++line) {
+    if (line == error_line) {
+      song += '"';  // closes a string left open by the line before, if any
+      song += pick({"'A {c>>c}16 d\n", "'A l1000 d\n", "'A {ce}#0 d\n", "'A {c}4 d\n",
+                    "'A {ce}$1g d\n", "'D {ce}4,40\n"});
+      continue;
+    }
+    const unsigned kind = random() % 16;
+    if (kind == 0) {
+      song += "'\"a string that runs on";  // closed by a later line
+    } else if (kind == 1) {
+      song += "still in it \\\" and closed here\" ";
+    } else if (kind == 2) {
+      song += ";a comment 'A l3 {ce}4;";
+    } else {
+      song += pick({"'A ", "'D ", "'F ", "'J ", "'Z ", "'B\t"});
+    }
+    const unsigned items = 1 + random() % 6;
+    for (unsigned item = 0; item < items; ++item) {
+      song += pick({"c d e ",      "C96 ",          "C$60 ",    "C48 ",        "l8 ",
+                    "l3 ",         "l4. ",          "l#40 ",    "l$10 ",       "{+f} ",
+                    "{-be} ",      "{=f}",          "{ce}4 ",   "{ce}3 ",      "{c>e}2,4,2 ",
+                    "{ceg}4 ",     "{cdefgab}#48 ", "{f+g}8. ", "{ce<}4 ",     "{ce}6. ",
+                    "{gab>c}4,2 ", "'\" str\" ",    "; c ; ",   "{ce}4{eg}4 ", "\x82\xA0 "});
+    }
+    if (random() % 40 == 0) {
+      song += std::string(700 + random() % 300, 'r');
+    }
+    song += random() % 7 == 0 ? "\r\n" : "\n";
+  }
+  if (seed % 5 == 0) {
+    song += "'A {ce}4\x1a 'A {c}";  // nothing after the Ctrl-Z is read
+  }
+  return song;
+}
+
+struct Conversion {
+  ResultCode result = ResultCode::OK;
+  std::string intermediate;
+  std::string diagnostics;
+  bool finished = false;
+
+  bool operator==(const Conversion&) const = default;
+};
+
+// A conversion as the driver makes it; no plan means the one-thread path.
+Conversion convert(std::string_view source, const ParallelPlan* plan, size_t fail_from_write = 0,
+                   size_t fail_at_read = 0) {
+  StringSource in(source, 0, fail_at_read);
+  CaptureSink out(fail_from_write);
+  CaptureSink err;
+  TextReader reader = make_text_reader(in, plan != nullptr ? 1 << 20 : 1 << 10);
+  TextWriter writer = make_text_writer(out, 1 << 10);
+  const Console console{&err, Charset::SHIFT_JIS};
+  Conversion conversion;
+  conversion.result = plan != nullptr
+                          ? preprocess_file_in_parallel(reader, writer, "SONG.MML", console, *plan)
+                          : preprocess_file(reader, writer, "SONG.MML", console);
+  conversion.finished = finish_text(writer);
+  conversion.intermediate = out.text();
+  conversion.diagnostics = err.text();
+  return conversion;
+}
+
+TEST(ParallelFile, ConvertsExactlyAsOneThreadDoes) {
+  const std::vector<ParallelPlan> plans = {
+      {1, 2, 4}, {7, 3, 6}, {64, 3, 2}, {300, 4, 8}, {4096, 2, 3}};
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    const size_t lines = 20 + seed * 7;
+    const size_t error_line = seed % 3 == 0 ? lines - seed % 11 : 0;
+    const std::string song = make_song(seed, lines, error_line);
+    const Conversion serial = convert(song, nullptr);
+    if (error_line != 0) {
+      ASSERT_GE(code_number(serial.result), 200) << "seed " << seed;
+    }
+    for (const ParallelPlan& plan : plans) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", chunks of " +
+                   std::to_string(plan.chunk_size) + ", " + std::to_string(plan.workers) +
+                   " workers");
+      const Conversion parallel = convert(song, &plan);
+      EXPECT_EQ(parallel.result, serial.result);
+      EXPECT_EQ(parallel.diagnostics, serial.diagnostics);
+      EXPECT_TRUE(parallel.intermediate == serial.intermediate);
+      EXPECT_EQ(parallel.finished, serial.finished);
+    }
+  }
+}
+
+TEST(ParallelFile, ReportsAFailedReadAndAFailedWriteOnce) {
+  std::string song;
+  for (int line = 0; line < 400; ++line) {
+    song += "'A l8 {ce}4 c d e\n";
+  }
+  const ParallelPlan plan{64, 3, 6};
+  const Conversion read_fault = convert(song, &plan, 0, 5);
+  EXPECT_EQ(read_fault.result, ResultCode::SOURCE_NOT_OPENED);
+  EXPECT_EQ(read_fault.diagnostics.find(tool_text::k103),
+            read_fault.diagnostics.size() - tool_text::k103.size());
+  const Conversion write_fault = convert(song, &plan, 3);
+  EXPECT_EQ(write_fault.result, ResultCode::OUTPUT_NOT_WRITTEN);
+  EXPECT_FALSE(write_fault.finished);
+  EXPECT_EQ(write_fault.diagnostics.find(tool_text::k105),
+            write_fault.diagnostics.size() - tool_text::k105.size());
+}
+
+// The end state the conversion leaves after lines, from a given start;
+// false when the lines fail.
+bool convert_lines(std::string_view lines, CarriedState& state) {
+  Scanner scanner = make_scanner(Console{}, "SONG.MML");
+  scanner.state = state.in_string ? IN_STRING : LINE_TOP;
+  scanner.settings = state.settings;
+  ByteBuffer block;
+  if (is_failure(scan_lines(scanner, lines, block))) {
+    return false;
+  }
+  state = CarriedState{scanner.state == IN_STRING, scanner.settings};
+  return true;
+}
+
+// A wrong prediction only costs a second conversion, so nothing else would
+// show it: the light pass must foresee what each chunk carries over.
+TEST(ChunkSummary, ForeseesWhatAChunkCarriesOver) {
+  size_t pieces_checked = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const std::string song = make_song(seed, 60);
+    std::string text;
+    for (char c : song) {
+      if (c == '\x1a') {
+        break;
+      }
+      if (c != '\r') {
+        text += c;
+      }
+    }
+    // Cut the text at line feeds into pieces and carry the state along.
+    CarriedState actual;
+    size_t start = 0;
+    std::mt19937 random(seed);
+    while (start < text.size()) {
+      size_t end = start;
+      for (unsigned lines = 1 + random() % 5; lines > 0 && end < text.size(); --lines) {
+        const size_t feed = text.find('\n', end);
+        end = feed == std::string::npos ? text.size() : feed + 1;
+      }
+      const std::string piece = text.substr(start, end - start) + std::string(16, '\0');
+      const std::string_view lines(piece.data(), end - start);
+      CarriedState predicted = actual;
+      const bool carried = carry_over(summarize_chunk(lines, actual.in_string), predicted);
+      if (!convert_lines(lines, actual)) {
+        break;  // the song fails here by chance: nothing carries past an error
+      }
+      ASSERT_TRUE(carried) << "seed " << seed << " at " << start;
+      ASSERT_TRUE(predicted == actual) << "seed " << seed << " at " << start << ": " << lines;
+      ++pieces_checked;
+      start = end;
+    }
+  }
+  // Most pieces come before any chance error.
+  EXPECT_GT(pieces_checked, 600u);
+}
+
+TEST(ParallelFile, PlansThreadsOnlyForLargeSources) {
+  EXPECT_EQ(plan_conversion(4096, 16).workers, 0u);
+  EXPECT_EQ(plan_conversion(64 << 20, 1).workers, 0u);
+  const ParallelPlan large = plan_conversion(64 << 20, 64);
+  EXPECT_GT(large.workers, 1u);
+  EXPECT_LE(large.workers, 64u);
+  EXPECT_GE(large.chunks_in_flight, large.workers);
+}
+
+}  // namespace
+}  // namespace vodiv
