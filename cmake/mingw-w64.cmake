@@ -4,10 +4,9 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(VODIV_MINGW_PREFIX x86_64-w64-mingw32)
 
-# Either thread model will do: the tool has one thread.
-find_program(CMAKE_CXX_COMPILER NAMES
-  ${VODIV_MINGW_PREFIX}-g++-win32 ${VODIV_MINGW_PREFIX}-g++-posix ${VODIV_MINGW_PREFIX}-g++
-  REQUIRED)
+# Large sources are converted by several threads, and std::thread needs the
+# compiler built for the POSIX thread model.
+find_program(CMAKE_CXX_COMPILER NAMES ${VODIV_MINGW_PREFIX}-g++-posix REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${VODIV_MINGW_PREFIX}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VODIV_MINGW_PREFIX})

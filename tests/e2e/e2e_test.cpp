@@ -799,15 +799,15 @@ TEST_F(Vodiv, FiftyMegabyteLineIsConvertedAsOneLine) {
 }
 
 // Without apostrophes no part begins, so every byte is copied; without
-// Ctrl-Z the text runs to the end of the file. The tool reads and writes in
-// blocks of a mebibyte and holds one line at a time, and these lines are a
-// few kilobytes long: 20 MB of them may not cost 2 MiB more than the first
-// 4 MiB, a run well past the size of a block.
+// Ctrl-Z the text runs to the end of the file. The tool holds a fixed number
+// of blocks of whole lines at a time, and these lines are a few kilobytes
+// long: 20 MB of them may not cost 2 MiB more than the first 12 MiB, a run
+// large enough to be converted by all its threads too.
 TEST_F(Vodiv, BinaryJunkIsCopiedInTheMemoryOfItsLongestLine) {
   SKIP_UNLESS_NATIVE_POSIX();
   const std::string source = junk(20 << 20, "'\x1a");
   ASSERT_LT(longest_line(source), 16u << 10);
-  Run prefix = run_vodiv({"-S", "prefix.upi"}, {{"prefix.upi", source.substr(0, 4 << 20)}},
+  Run prefix = run_vodiv({"-S", "prefix.upi"}, {{"prefix.upi", source.substr(0, 12 << 20)}},
                          {.measure_memory = true});
   Run r = run_vodiv({"-S", "song.upi"}, {{"song.upi", source}}, {.measure_memory = true});
   EXPECT_EQ(r.err, "");
@@ -818,7 +818,7 @@ TEST_F(Vodiv, BinaryJunkIsCopiedInTheMemoryOfItsLongestLine) {
   ASSERT_GT(prefix.peak_rss_kb, 0);
   ASSERT_GT(r.peak_rss_kb, 0);
   EXPECT_LT(r.peak_rss_kb - prefix.peak_rss_kb, 2 << 10)
-      << "peak " << r.peak_rss_kb << " KB for 20 MB, " << prefix.peak_rss_kb << " KB for 4 MiB";
+      << "peak " << r.peak_rss_kb << " KB for 20 MB, " << prefix.peak_rss_kb << " KB for 12 MiB";
 }
 
 size_t count_of(std::string_view text, std::string_view piece) {
