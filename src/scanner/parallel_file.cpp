@@ -18,9 +18,9 @@ namespace {
 
 // Below this the threads would cost more than they save.
 constexpr uint64_t kParallelThreshold = 8 << 20;
-constexpr size_t kChunkSize = 256 << 10;
+constexpr size_t kChunkSize = 128 << 10;
 constexpr unsigned kMaxWorkers = 16;
-constexpr size_t kChunksPerWorker = 2;
+constexpr size_t kChunksPerWorker = 4;
 
 // Keeps a chunk's reports until every chunk before it is written.
 class HeldReports final : public ByteSink {
@@ -114,7 +114,7 @@ void work(Workshop& workshop) {
     lock.lock();
     task.chunk->stage = task.after;
     ++workshop.finished_tasks;
-    workshop.work_done.notify_one();
+    workshop.work_done.notify_all();
   }
 }
 
@@ -143,28 +143,97 @@ bool read_chunk(TextReader& source, size_t chunk_size, Chunk& chunk, ReadStatus&
   return chunk.size != 0;
 }
 
-// Where the coordinating thread stands in the file.
+// Where the conversion stands; shared under the workshop's mutex.
 struct Progress {
   uint64_t read = 0;       // chunks read
   uint64_t predicted = 0;  // chunks given their state at the start
   uint64_t written = 0;    // chunks written
   bool text_ended = false;
   ReadStatus end_status = ReadStatus::END;
-  CarriedState predicted_state;  // at the end of the chunks predicted
-  CarriedState actual_state;     // at the end of the chunks written
-  uint64_t lines_predicted = 0;
-  bool warned = false;
+  bool stopped = false;  // an error, or a failed write, ended the conversion
+  ResultCode result = ResultCode::OK;
 };
+
+// Writes the chunks in file order, each checked against the true end of
+// the one before: a wrong prediction is converted again here.
+void write_in_order(Workshop& workshop, Progress& progress,
+                    const std::vector<std::unique_ptr<Chunk>>& ring, TextWriter& intermediate,
+                    const Console& console) {
+  CarriedState actual_state;
+  bool warned = false;
+  std::unique_lock<std::mutex> lock(workshop.mutex);
+  for (;;) {
+    Chunk* next = nullptr;
+    workshop.work_done.wait(lock, [&] {
+      if (progress.stopped) {
+        return true;
+      }
+      if (progress.written < progress.predicted) {
+        next = ring[progress.written % ring.size()].get();
+        if (next->stage == Stage::CONVERTED) {
+          return true;
+        }
+        next = nullptr;
+      }
+      return progress.stopped || (progress.text_ended && progress.written == progress.read);
+    });
+    if (next == nullptr) {
+      break;
+    }
+    const uint64_t sequence = progress.written;
+    lock.unlock();
+    Chunk& chunk = *next;
+    if (sequence > 0 && !(chunk.entry == actual_state)) {
+      chunk.entry = actual_state;
+      convert_chunk(chunk, workshop.base_name, workshop.charset);
+    }
+    if (!chunk.reports.text.empty() && console.sink != nullptr) {
+      console.sink->write(chunk.reports.text);
+    }
+    warned = warned || chunk.warned;
+    ResultCode stop = ResultCode::OK;
+    if (!chunk.output.empty() && !intermediate.sink->write(chunk.output.view())) {
+      intermediate.failed = true;
+      report_plain(console, ResultCode::OUTPUT_NOT_WRITTEN);
+      stop = ResultCode::OUTPUT_NOT_WRITTEN;
+    } else if (is_failure(chunk.code)) {
+      stop = chunk.code;
+    }
+    actual_state = chunk.exit;
+    lock.lock();
+    ++progress.written;
+    ++workshop.finished_tasks;
+    if (stop != ResultCode::OK) {
+      progress.stopped = true;
+      progress.result = stop;
+    }
+    workshop.work_done.notify_all();
+  }
+  if (!progress.stopped) {
+    if (progress.end_status == ReadStatus::FAILED) {
+      lock.unlock();
+      report_plain(console, ResultCode::SOURCE_NOT_OPENED);
+      lock.lock();
+      progress.result = ResultCode::SOURCE_NOT_OPENED;
+    } else {
+      progress.result = warned ? ResultCode::WARNING : ResultCode::OK;
+    }
+    progress.stopped = true;
+  }
+  ++workshop.finished_tasks;
+  workshop.work_done.notify_all();
+}
 
 }  // namespace
 
 ParallelPlan plan_conversion(uint64_t source_size, unsigned cores) {
   ParallelPlan plan;
-  if (source_size < kParallelThreshold || cores < 2) {
+  if (source_size < kParallelThreshold || cores < 3) {
     return plan;
   }
   plan.chunk_size = kChunkSize;
-  plan.workers = std::min(cores, kMaxWorkers);
+  // One core is left to the thread that reads, hands out and writes.
+  plan.workers = std::min(cores - 1, kMaxWorkers);
   plan.chunks_in_flight = kChunksPerWorker * plan.workers;
   return plan;
 }
@@ -198,96 +267,67 @@ ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermedi
   }
   intermediate.block.clear();
 
-  Progress progress;
-  ResultCode result = ResultCode::OK;
-  bool done = intermediate.failed;
-  if (done) {
+  if (intermediate.failed) {
     report_plain(console, ResultCode::OUTPUT_NOT_WRITTEN);
-    result = ResultCode::OUTPUT_NOT_WRITTEN;
+    return ResultCode::OUTPUT_NOT_WRITTEN;
   }
+
+  // This thread reads and hands out; another one writes, so that reading
+  // and writing go on at once.
+  Progress progress;
+  std::thread writer(write_in_order, std::ref(workshop), std::ref(progress), std::cref(ring),
+                     std::ref(intermediate), std::cref(console));
+  CarriedState predicted_state;  // at the end of the chunks predicted
+  uint64_t lines_predicted = 0;
   std::unique_lock<std::mutex> lock(workshop.mutex);
-  while (!done) {
+  while (!progress.stopped) {
     const uint64_t finished_before = workshop.finished_tasks;
     bool progressed = false;
     // Read ahead while there is room; the reading itself is done unlocked.
-    while (!progress.text_ended && progress.read - progress.written < slots) {
+    while (!progress.text_ended && !progress.stopped && progress.read - progress.written < slots) {
       Chunk& chunk = chunk_at(progress.read);
       lock.unlock();
-      const bool got = read_chunk(source, plan.chunk_size, chunk, progress.end_status);
+      ReadStatus status = ReadStatus::LINES;
+      const bool got = read_chunk(source, plan.chunk_size, chunk, status);
       lock.lock();
-      if (!got) {
-        progress.text_ended = true;
-        break;
+      progress.end_status = status;
+      if (got) {
+        hand_out(workshop, chunk, Stage::SUMMARIZED);
+        ++progress.read;
+        progressed = true;
       }
-      hand_out(workshop, chunk, Stage::SUMMARIZED);
-      ++progress.read;
-      progressed = true;
-      if (progress.end_status != ReadStatus::LINES) {
+      if (!got || status != ReadStatus::LINES) {
         progress.text_ended = true;
+        workshop.work_done.notify_all();
       }
     }
     // Each chunk starts as the one before it is predicted to end.
     while (progress.predicted < progress.read &&
            chunk_at(progress.predicted).stage == Stage::SUMMARIZED) {
       Chunk& chunk = chunk_at(progress.predicted);
-      if (chunk.summary.starts_in_string != progress.predicted_state.in_string) {
-        chunk.summary = summarize_chunk(chunk.lines(), progress.predicted_state.in_string);
+      if (chunk.summary.starts_in_string != predicted_state.in_string) {
+        chunk.summary = summarize_chunk(chunk.lines(), predicted_state.in_string);
       }
-      chunk.entry = progress.predicted_state;
-      chunk.first_line = progress.lines_predicted;
-      progress.lines_predicted += chunk.line_count;
-      carry_over(chunk.summary, progress.predicted_state);
+      chunk.entry = predicted_state;
+      chunk.first_line = lines_predicted;
+      lines_predicted += chunk.line_count;
+      carry_over(chunk.summary, predicted_state);
       chunk.stage = Stage::PREDICTED;
       hand_out(workshop, chunk, Stage::CONVERTED);
       ++progress.predicted;
       progressed = true;
     }
-    // Chunks are written in file order, each checked against the true end
-    // of the one before: a wrong prediction is converted again.
-    while (!done && progress.written < progress.predicted &&
-           chunk_at(progress.written).stage == Stage::CONVERTED) {
-      Chunk& chunk = chunk_at(progress.written);
-      lock.unlock();
-      if (progress.written > 0 && !(chunk.entry == progress.actual_state)) {
-        chunk.entry = progress.actual_state;
-        convert_chunk(chunk, base_name, console.charset);
-      }
-      if (!chunk.reports.text.empty() && console.sink != nullptr) {
-        console.sink->write(chunk.reports.text);
-      }
-      progress.warned = progress.warned || chunk.warned;
-      if (!chunk.output.empty() && !intermediate.sink->write(chunk.output.view())) {
-        intermediate.failed = true;
-        report_plain(console, ResultCode::OUTPUT_NOT_WRITTEN);
-        result = ResultCode::OUTPUT_NOT_WRITTEN;
-        done = true;
-      } else if (is_failure(chunk.code)) {
-        result = chunk.code;
-        done = true;
-      }
-      progress.actual_state = chunk.exit;
-      lock.lock();
-      ++progress.written;
-      progressed = true;
-    }
-    if (!done && progress.text_ended && progress.written == progress.read) {
-      if (progress.end_status == ReadStatus::FAILED) {
-        report_plain(console, ResultCode::SOURCE_NOT_OPENED);
-        result = ResultCode::SOURCE_NOT_OPENED;
-      } else {
-        result = progress.warned ? ResultCode::WARNING : ResultCode::OK;
-      }
-      done = true;
-    }
-    // With nothing to do here, wait for a worker to finish something.
-    if (!done && !progressed) {
+    // With nothing to do here, wait for a worker or the writer.
+    if (!progress.stopped && !progressed) {
       workshop.work_done.wait(lock, [&] { return workshop.finished_tasks != finished_before; });
     }
   }
+  const ResultCode result = progress.result;
   workshop.closing = true;
   workshop.tasks.clear();
   workshop.work_ready.notify_all();
   lock.unlock();
+  writer.join();
   for (std::thread& worker : workers) {
     worker.join();
   }
