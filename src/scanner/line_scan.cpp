@@ -39,22 +39,38 @@ inline void copy_run(ByteBuffer& block, const char* from, size_t count) {
   block.commit_to(at + count);
 }
 
-void tell_expansion(Scanner& scanner, std::string_view text, size_t brace_pos, size_t end_pos,
+// The line being scanned, from its first byte to the end of the stretch,
+// and the line alone, found once when it is first needed: a search for the
+// line feed at every command would go over a long line again and again.
+struct LineText {
+  std::string_view text;
+  size_t end = std::string_view::npos;
+
+  std::string_view line(size_t from) {
+    if (end == std::string_view::npos) {
+      end = whole_line(text, from).size();
+    }
+    return text.substr(0, end);
+  }
+};
+
+void tell_expansion(Scanner& scanner, LineText& line, size_t brace_pos, size_t end_pos,
                     const OutputLine& output_line, size_t before) {
   Diagnostics& diagnostics = scanner.diagnostics;
   diagnostics.observer->expansion(
-      ExpansionRecord{diagnostics.line_number, whole_line(text, brace_pos), brace_pos, end_pos,
+      ExpansionRecord{diagnostics.line_number, line.line(brace_pos), brace_pos, end_pos,
                       output_line.block.view(before), &scanner.settings});
 }
 
-ResultCode take_brace(Scanner& scanner, std::string_view text, size_t& read_pos, size_t& copied_to,
+ResultCode take_brace(Scanner& scanner, LineText& line_text, size_t& read_pos, size_t& copied_to,
                       OutputLine& output_line) {
+  const std::string_view text = line_text.text;
   const size_t next = read_pos + 1;
   const char after = next < text.size() ? text[next] : '\n';
   if (after == '+' || after == '-' || after == '=') {
     // Without its '}' the command runs to the line's end; the line feed is
     // left for the line's end to write.
-    const std::string_view line = whole_line(text, next);
+    const std::string_view line = line_text.line(next);
     take_key_signature(scanner, line, read_pos);
     if (read_pos == line.size() && line.back() == '\n') {
       --read_pos;
@@ -67,12 +83,12 @@ ResultCode take_brace(Scanner& scanner, std::string_view text, size_t& read_pos,
     const size_t before = output_line.block.size();
     ResultCode code = ResultCode::OK;
     if (!expand_brace_quietly(text, read_pos, output_line, scanner.settings)) {
-      code = expand_brace_cold(whole_line(text, brace_pos), read_pos, output_line, scanner.settings,
+      code = expand_brace_cold(line_text.line(brace_pos), read_pos, output_line, scanner.settings,
                                scanner.diagnostics);
     }
     copied_to = read_pos;
     if (scanner.diagnostics.observer != nullptr && !is_failure(code)) {
-      tell_expansion(scanner, text, brace_pos, read_pos, output_line, before);
+      tell_expansion(scanner, line_text, brace_pos, read_pos, output_line, before);
     }
     return code;
   }
@@ -85,10 +101,10 @@ ResultCode take_brace(Scanner& scanner, std::string_view text, size_t& read_pos,
 // Runs a command that writes what it takes itself, after the bytes passed
 // over so far; an error of its own echoes the line converted so far.
 template <class Command>
-ResultCode take_command(Scanner& scanner, std::string_view text, size_t& read_pos,
-                        size_t& copied_to, OutputLine& output_line, Command command) {
-  copy_run(output_line.block, text.data() + copied_to, read_pos - copied_to);
-  const ResultCode code = command(scanner, whole_line(text, read_pos), read_pos, output_line);
+ResultCode take_command(Scanner& scanner, LineText& line_text, size_t& read_pos, size_t& copied_to,
+                        OutputLine& output_line, Command command) {
+  copy_run(output_line.block, line_text.text.data() + copied_to, read_pos - copied_to);
+  const ResultCode code = command(scanner, line_text.line(read_pos), read_pos, output_line);
   copied_to = read_pos;
   return code;
 }
@@ -100,6 +116,7 @@ ResultCode scan_padded_lines(Scanner& scanner, const char* data, size_t size, By
   while (line_start < size) {
     ++scanner.diagnostics.line_number;
     const std::string_view text(data + line_start, size - line_start);
+    LineText line_text{text};
     OutputLine output_line{block, block.size()};
     size_t read_pos = 0;
     size_t copied_to = 0;
@@ -136,14 +153,15 @@ ResultCode scan_padded_lines(Scanner& scanner, const char* data, size_t size, By
           take_comment(text, read_pos);
           continue;
         case 'C':
-          code = take_command(scanner, text, read_pos, copied_to, output_line,
+          code = take_command(scanner, line_text, read_pos, copied_to, output_line,
                               take_whole_note_command);
           break;
         case 'l':
-          code = take_command(scanner, text, read_pos, copied_to, output_line, take_length_command);
+          code = take_command(scanner, line_text, read_pos, copied_to, output_line,
+                              take_length_command);
           break;
         default:
-          code = take_brace(scanner, text, read_pos, copied_to, output_line);
+          code = take_brace(scanner, line_text, read_pos, copied_to, output_line);
           break;
       }
       if (is_failure(code)) {

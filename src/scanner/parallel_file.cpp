@@ -146,6 +146,7 @@ bool read_chunk(TextReader& source, size_t chunk_size, Chunk& chunk, ReadStatus&
 // Where the conversion stands; shared under the workshop's mutex.
 struct Progress {
   uint64_t read = 0;       // chunks read
+  size_t bytes_held = 0;   // of the chunks read and not yet written
   uint64_t predicted = 0;  // chunks given their state at the start
   uint64_t written = 0;    // chunks written
   bool text_ended = false;
@@ -157,8 +158,8 @@ struct Progress {
 // Writes the chunks in file order, each checked against the true end of
 // the one before: a wrong prediction is converted again here.
 void write_in_order(Workshop& workshop, Progress& progress,
-                    const std::vector<std::unique_ptr<Chunk>>& ring, TextWriter& intermediate,
-                    const Console& console) {
+                    const std::vector<std::unique_ptr<Chunk>>& ring, size_t plan_chunk_size,
+                    TextWriter& intermediate, const Console& console) {
   CarriedState actual_state;
   bool warned = false;
   std::unique_lock<std::mutex> lock(workshop.mutex);
@@ -200,7 +201,17 @@ void write_in_order(Workshop& workshop, Progress& progress,
       stop = chunk.code;
     }
     actual_state = chunk.exit;
+    // A chunk that a long line made large gives its memory back, so that
+    // every slot does not come to hold that much.
+    const size_t held = chunk.size;
+    if (chunk.input.capacity() > 4 * plan_chunk_size) {
+      chunk.input = ByteBuffer();
+    }
+    if (chunk.output.capacity() > 8 * plan_chunk_size) {
+      chunk.output = ByteBuffer();
+    }
     lock.lock();
+    progress.bytes_held -= held;
     ++progress.written;
     ++workshop.finished_tasks;
     if (stop != ResultCode::OK) {
@@ -255,6 +266,7 @@ ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermedi
     ring.push_back(std::make_unique<Chunk>());
   }
   auto chunk_at = [&](uint64_t sequence) -> Chunk& { return *ring[sequence % slots]; };
+  const size_t byte_budget = slots * plan.chunk_size;
 
   std::vector<std::thread> workers;
   for (unsigned worker = 0; worker < plan.workers; ++worker) {
@@ -276,15 +288,18 @@ ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermedi
   // and writing go on at once.
   Progress progress;
   std::thread writer(write_in_order, std::ref(workshop), std::ref(progress), std::cref(ring),
-                     std::ref(intermediate), std::cref(console));
+                     plan.chunk_size, std::ref(intermediate), std::cref(console));
   CarriedState predicted_state;  // at the end of the chunks predicted
   uint64_t lines_predicted = 0;
   std::unique_lock<std::mutex> lock(workshop.mutex);
   while (!progress.stopped) {
     const uint64_t finished_before = workshop.finished_tasks;
     bool progressed = false;
-    // Read ahead while there is room; the reading itself is done unlocked.
-    while (!progress.text_ended && !progress.stopped && progress.read - progress.written < slots) {
+    // Read ahead while there is room, in chunks and in bytes, so that long
+    // lines hold no more memory than short ones; the reading itself is done
+    // unlocked.
+    while (!progress.text_ended && !progress.stopped && progress.read - progress.written < slots &&
+           (progress.read == progress.written || progress.bytes_held < byte_budget)) {
       Chunk& chunk = chunk_at(progress.read);
       lock.unlock();
       ReadStatus status = ReadStatus::LINES;
@@ -293,6 +308,7 @@ ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermedi
       progress.end_status = status;
       if (got) {
         hand_out(workshop, chunk, Stage::SUMMARIZED);
+        progress.bytes_held += chunk.size;
         ++progress.read;
         progressed = true;
       }

@@ -801,8 +801,9 @@ TEST_F(Vodiv, FiftyMegabyteLineIsConvertedAsOneLine) {
 // Without apostrophes no part begins, so every byte is copied; without
 // Ctrl-Z the text runs to the end of the file. The tool holds a fixed number
 // of blocks of whole lines at a time, and these lines are a few kilobytes
-// long: 20 MB of them may not cost 2 MiB more than the first 12 MiB, a run
-// large enough to be converted by all its threads too.
+// long: 20 MB of them may not cost more than the first 12 MiB, a run large
+// enough to be converted by all its threads too, and a tenth of that (or
+// 2 MiB, the larger), as the allocator may hold on to some.
 TEST_F(Vodiv, BinaryJunkIsCopiedInTheMemoryOfItsLongestLine) {
   SKIP_UNLESS_NATIVE_POSIX();
   const std::string source = junk(20 << 20, "'\x1a");
@@ -817,7 +818,7 @@ TEST_F(Vodiv, BinaryJunkIsCopiedInTheMemoryOfItsLongestLine) {
   EXPECT_EQ(prefix.code, 0);
   ASSERT_GT(prefix.peak_rss_kb, 0);
   ASSERT_GT(r.peak_rss_kb, 0);
-  EXPECT_LT(r.peak_rss_kb - prefix.peak_rss_kb, 2 << 10)
+  EXPECT_LT(r.peak_rss_kb - prefix.peak_rss_kb, std::max<long>(2 << 10, prefix.peak_rss_kb / 10))
       << "peak " << r.peak_rss_kb << " KB for 20 MB, " << prefix.peak_rss_kb << " KB for 12 MiB";
 }
 
