@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <tuple>
@@ -13,6 +12,7 @@
 #include "host/text_file.h"
 #include "scanner/scanner.h"
 #include "song_generator.h"
+#include "support/byte_doubles.h"
 
 namespace {
 
@@ -32,26 +32,11 @@ const std::string& song(int64_t total, int64_t line, bool dense) {
   return it->second;
 }
 
-class MemorySource final : public vodiv::ByteSource {
- public:
-  explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
-  vodiv::ReadResult read(char* data, size_t size) override {
-    const size_t count = std::min(size, bytes_.size() - pos_);
-    std::copy_n(bytes_.data() + pos_, count, data);
-    pos_ += count;
-    return {count, false};
-  }
-
- private:
-  const std::string& bytes_;
-  size_t pos_ = 0;
-};
-
 void convert(benchmark::State& state, const std::string& bytes) {
   vodiv::DiscardSink sink;
   const vodiv::Console console{nullptr, vodiv::Charset::SHIFT_JIS};
   for (auto _ : state) {
-    MemorySource source(bytes);
+    vodiv::StringSource source(bytes);
     vodiv::TextReader reader = vodiv::make_text_reader(source);
     vodiv::TextWriter writer = vodiv::make_text_writer(sink);
     const vodiv::ResultCode code = vodiv::preprocess_file(reader, writer, "BENCH.MML", console);
@@ -76,7 +61,7 @@ void BM_ReadLines(benchmark::State& state) {
   const std::string& bytes = song(state.range(0), state.range(1), false);
   std::string_view lines;
   for (auto _ : state) {
-    MemorySource source(bytes);
+    vodiv::StringSource source(bytes);
     vodiv::TextReader reader = vodiv::make_text_reader(source);
     size_t total = 0;
     while (vodiv::read_text_lines(reader, lines) == vodiv::ReadStatus::LINES) {

@@ -25,6 +25,7 @@
 #include "host/text_file.h"
 #include "scanner/parallel_file.h"
 #include "scanner/scanner.h"
+#include "support/byte_doubles.h"
 #include "support/tool_texts.h"
 
 namespace {
@@ -86,39 +87,13 @@ struct Conversion {
   bool operator==(const Conversion&) const = default;
 };
 
-// The source's bytes, handed out at most `piece` at a time.
-class StringSource final : public vodiv::ByteSource {
- public:
-  explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
-  vodiv::ReadResult read(char* data, size_t size) override {
-    const size_t count = std::min(size, bytes_.size() - pos_);
-    std::copy_n(bytes_.data() + pos_, count, data);
-    pos_ += count;
-    return {count, false};
-  }
-
- private:
-  std::string_view bytes_;
-  size_t pos_ = 0;
-};
-
-class StringSink final : public vodiv::ByteSink {
- public:
-  bool write(std::string_view bytes) override {
-    text += bytes;
-    return true;
-  }
-  bool finish() override { return true; }
-  std::string text;
-};
-
 // What the driver does between opening and closing the two files, with the
 // given read and write block sizes.
 Conversion convert(std::string_view source, size_t read_size = 1 << 20,
                    size_t block_size = 1 << 20) {
-  StringSource in(source);
-  StringSink out;
-  StringSink err;
+  vodiv::StringSource in(source);
+  vodiv::CaptureSink out;
+  vodiv::CaptureSink err;
   vodiv::TextReader reader = vodiv::make_text_reader(in, read_size);
   vodiv::TextWriter writer = vodiv::make_text_writer(out, block_size);
   const vodiv::Console console{&err, vodiv::Charset::SHIFT_JIS};
@@ -126,17 +101,17 @@ Conversion convert(std::string_view source, size_t read_size = 1 << 20,
   conversion.result =
       vodiv::code_number(vodiv::preprocess_file(reader, writer, kBaseName, console));
   require(vodiv::finish_text(writer), "a memory sink takes every write");
-  conversion.intermediate = std::move(out.text);
-  conversion.diagnostics = std::move(err.text);
+  conversion.intermediate = out.text();
+  conversion.diagnostics = err.text();
   return conversion;
 }
 
 // The same through the conversion by chunks, with tiny chunks and a few
 // threads.
 Conversion convert_in_parallel(std::string_view source, const vodiv::ParallelPlan& plan) {
-  StringSource in(source);
-  StringSink out;
-  StringSink err;
+  vodiv::StringSource in(source);
+  vodiv::CaptureSink out;
+  vodiv::CaptureSink err;
   vodiv::TextReader reader = vodiv::make_text_reader(in);
   vodiv::TextWriter writer = vodiv::make_text_writer(out, 64);
   const vodiv::Console console{&err, vodiv::Charset::SHIFT_JIS};
@@ -144,8 +119,8 @@ Conversion convert_in_parallel(std::string_view source, const vodiv::ParallelPla
   conversion.result = vodiv::code_number(
       vodiv::preprocess_file_in_parallel(reader, writer, kBaseName, console, plan));
   require(vodiv::finish_text(writer), "a memory sink takes every write");
-  conversion.intermediate = std::move(out.text);
-  conversion.diagnostics = std::move(err.text);
+  conversion.intermediate = out.text();
+  conversion.diagnostics = err.text();
   return conversion;
 }
 
@@ -172,13 +147,13 @@ void check_quiet_path(std::string_view line, vodiv::BendMode mode) {
               "a quiet path that gives up changes nothing");
       continue;
     }
-    StringSink err;
+    vodiv::CaptureSink err;
     vodiv::Diagnostics diagnostics;
     diagnostics.console = vodiv::Console{&err, vodiv::Charset::SHIFT_JIS};
     diagnostics.base_name = kBaseName;
     const vodiv::ResultCode code =
         vodiv::expand_brace_cold(line, cold_pos, cold, settings, diagnostics);
-    require(code == vodiv::ResultCode::OK && err.text.empty(),
+    require(code == vodiv::ResultCode::OK && err.text().empty(),
             "what the quiet path expands raises no report");
     require(cold_pos == quiet_pos && cold_block.view() == quiet_block.view(),
             "the quiet and the reporting path expand alike");

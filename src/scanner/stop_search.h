@@ -16,6 +16,7 @@ enum StopSet : uint8_t {
   STOP_ANYWHERE = 1,    // ' and ;
   STOP_IN_PART = 2,     // l and {
   STOP_WHOLE_NOTE = 4,  // C, until a C command has been taken
+  STOP_LINE_FEED = 8,   // the end of every line
 };
 
 inline uint8_t stop_set(bool in_part, bool whole_count_set) {
@@ -33,6 +34,7 @@ constexpr std::array<uint8_t, 256> make_stop_table() {
   table[static_cast<uint8_t>('l')] = STOP_IN_PART;
   table[static_cast<uint8_t>('{')] = STOP_IN_PART;
   table[static_cast<uint8_t>('C')] = STOP_WHOLE_NOTE;
+  table[static_cast<uint8_t>('\n')] = STOP_LINE_FEED;
   return table;
 }
 
@@ -47,38 +49,10 @@ inline size_t find_stop_plain(const char* data, size_t pos, size_t size, uint8_t
   return pos;
 }
 
-// The same, sixteen bytes at a time where the processor allows.
-inline size_t find_stop(const char* data, size_t pos, size_t size, uint8_t set) {
-#if defined(__SSE2__)
-  const __m128i apostrophes = _mm_set1_epi8('\'');
-  const __m128i semicolons = _mm_set1_epi8(';');
-  const __m128i ells = _mm_set1_epi8('l');
-  const __m128i braces = _mm_set1_epi8('{');
-  const __m128i whole_notes = _mm_set1_epi8('C');
-  while (pos + 16 <= size) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-    __m128i hits =
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, apostrophes), _mm_cmpeq_epi8(bytes, semicolons));
-    if ((set & STOP_IN_PART) != 0) {
-      hits = _mm_or_si128(hits,
-                          _mm_or_si128(_mm_cmpeq_epi8(bytes, ells), _mm_cmpeq_epi8(bytes, braces)));
-    }
-    if ((set & STOP_WHOLE_NOTE) != 0) {
-      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, whole_notes));
-    }
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) {
-      return pos + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-    pos += 16;
-  }
-#endif
-  return find_stop_plain(data, pos, size, set);
-}
-
-// The first line feed or byte in the set at or after pos, or size. The
-// text must be followed by sixteen readable bytes: it is read sixteen bytes
-// at a time, and what lies past size is never taken.
+// The first line feed or byte in the set at or after pos, or size: the
+// line feed ends every line, whatever the context. The text must be
+// followed by sixteen readable bytes: it is read sixteen bytes at a time
+// where the processor allows, and what lies past size is never taken.
 inline size_t find_padded_stop(const char* data, size_t pos, size_t size, uint8_t set) {
 #if defined(__SSE2__)
   const __m128i feeds = _mm_set1_epi8('\n');
@@ -108,11 +82,7 @@ inline size_t find_padded_stop(const char* data, size_t pos, size_t size, uint8_
   }
   return size;
 #else
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  while (pos < size && bytes[pos] != '\n' && (kStopTable[bytes[pos]] & set) == 0) {
-    ++pos;
-  }
-  return pos;
+  return find_stop_plain(data, pos, size, set | STOP_LINE_FEED);
 #endif
 }
 

@@ -23,11 +23,19 @@
 
 extern char** environ;
 
+#include "support/work_files.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using vodiv::Files;
+using vodiv::list_files;
+using vodiv::make_scratch_directory;
+using vodiv::read_file;
+using vodiv::remove_scratch_directory;
+using vodiv::word_pointers;
+using vodiv::write_file;
 
-using Files = std::map<std::string, std::string>;
+namespace fs = std::filesystem;
 
 struct Outcome {
   std::string out;
@@ -38,18 +46,6 @@ struct Outcome {
 // Each setting replaces the harness's own; none unsets the variable.
 using Settings = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
-
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -59,31 +55,16 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-// Everything a run leaves in `dir`, a directory as "name/".
-Files list_files(const fs::path& dir) {
-  Files files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string name = entry.path().lexically_relative(dir).generic_string();
-    files[entry.is_directory() ? name + "/" : name] =
-        entry.is_directory() ? "" : read_file(entry.path());
-  }
-  return files;
-}
-
 class Check : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vodiv-check-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = make_scratch_directory("vodiv-check-e2e");
+    ASSERT_FALSE(root_.empty());
     work_ = root_ / "work";
     fs::create_directory(work_);
   }
 
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  void TearDown() override { remove_scratch_directory(root_); }
 
   void add_files(const Files& files) {
     for (const auto& [name, content] : files) {
@@ -123,16 +104,8 @@ class Check : public ::testing::Test {
         env.push_back(prefix + *setting.second);
       }
     }
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-      argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : env) {
-      envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> argv = word_pointers(words);
+    std::vector<char*> envp = word_pointers(env);
 
     Outcome outcome;
     int out_pipe[2];

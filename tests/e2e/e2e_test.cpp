@@ -33,14 +33,20 @@
 
 extern char** environ;
 
+#include "support/work_files.h"
+
 namespace {
+
+using vodiv::Files;
+using vodiv::list_files;
+using vodiv::make_scratch_directory;
+using vodiv::read_file;
+using vodiv::remove_scratch_directory;
+using vodiv::word_pointers;
+using vodiv::write_file;
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-// Relative path -> content. A directory is listed as "name/" with no content,
-// a symbolic link as "-> target".
-using Files = std::map<std::string, std::string>;
 
 // The tool's own texts, as Shift_JIS bytes
 
@@ -119,33 +125,6 @@ std::string resolve_program(const std::string& name) {
   return name;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return std::move(content).str();
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
-
-Files list_files(const fs::path& dir) {
-  Files files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string name = entry.path().lexically_relative(dir).generic_string();
-    if (entry.is_symlink()) {
-      files[name] = "-> " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_directory()) {
-      files[name + "/"] = "";
-    } else {
-      files[name] = read_file(entry.path());
-    }
-  }
-  return files;
-}
-
 void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
@@ -183,17 +162,13 @@ class Vodiv : public ::testing::Test {
   using Run = Outcome;
 
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vodiv-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = make_scratch_directory("vodiv-e2e");
+    ASSERT_FALSE(root_.empty());
     work_ = root_ / "work";
     fs::create_directory(work_);
   }
 
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  void TearDown() override { remove_scratch_directory(root_); }
 
   const fs::path& work() const { return work_; }
 
@@ -245,16 +220,8 @@ class Vodiv : public ::testing::Test {
       env.push_back(prefix + value);
     }
 
-    std::vector<char*> argv;
-    for (std::string& word : command) {
-      argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : env) {
-      envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> argv = word_pointers(command);
+    std::vector<char*> envp = word_pointers(env);
     const std::string dir = work_.string();
 
     Run run;

@@ -36,7 +36,17 @@
 
 extern char** environ;
 
+#include "support/work_files.h"
+
 namespace {
+
+using vodiv::Files;
+using vodiv::list_files;
+using vodiv::make_scratch_directory;
+using vodiv::read_file;
+using vodiv::remove_scratch_directory;
+using vodiv::word_pointers;
+using vodiv::write_file;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -60,39 +70,6 @@ std::string environment_or(const char* name, const std::string& fallback) {
 
 std::string fake_dir() {
   return environment_or("VODIV_E2E_FAKE_DIR", FAKE_ZRK_DIR);
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return std::move(content).str();
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
-
-// Relative path -> content; "name/" for a directory, "-> target" for a link,
-// "(fifo)" for a pipe, which is never read.
-using Files = std::map<std::string, std::string>;
-
-Files list_files(const fs::path& dir) {
-  Files files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_symlink()) {
-      files[name] = "-> " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_directory()) {
-      files[name + "/"] = "";
-    } else if (entry.is_fifo()) {
-      files[name] = "(fifo)";
-    } else {
-      files[name] = read_file(entry.path());
-    }
-  }
-  return files;
 }
 
 int code_of(int status) {
@@ -137,9 +114,8 @@ class Hostile : public ::testing::Test {
     if (!environment_or("VODIV_E2E_RUNNER", "").empty()) {
       GTEST_SKIP() << "holds for the POSIX build run directly only";
     }
-    std::string pattern = (fs::temp_directory_path() / "vodiv-hostile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = make_scratch_directory("vodiv-hostile");
+    ASSERT_FALSE(root_.empty());
     work_ = root_ / "work";
     fs::create_directory(work_);
   }
@@ -149,8 +125,7 @@ class Hostile : public ::testing::Test {
       kill(-running_, SIGKILL);
       waitpid(running_, nullptr, 0);
     }
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    remove_scratch_directory(root_);
   }
 
   const fs::path& root() const { return root_; }
@@ -179,16 +154,8 @@ class Hostile : public ::testing::Test {
     for (const auto& [name, value] : launch.env) {
       env.push_back(name + "=" + value);
     }
-    std::vector<char*> argv;
-    for (std::string& word : command) {
-      argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : env) {
-      envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> argv = word_pointers(command);
+    std::vector<char*> envp = word_pointers(env);
     const std::string dir = work_.string();
     const std::string out = (root_ / "out").string();
     const std::string err = (root_ / "err").string();

@@ -9,16 +9,17 @@
 namespace vodiv {
 namespace {
 
-// The bytes of each set, written out.
+// The bytes of each set, written out; the line feed stops every search
+// that the scanner makes.
 struct SetCase {
   uint8_t set;
   std::string_view stops;
 };
 
 const SetCase kSets[] = {
-    {STOP_ANYWHERE, "';"},
-    {STOP_ANYWHERE | STOP_IN_PART, "';l{"},
-    {STOP_ANYWHERE | STOP_IN_PART | STOP_WHOLE_NOTE, "';l{C"},
+    {STOP_ANYWHERE, "';\n"},
+    {STOP_ANYWHERE | STOP_IN_PART, "';l{\n"},
+    {STOP_ANYWHERE | STOP_IN_PART | STOP_WHOLE_NOTE, "';l{C\n"},
 };
 
 TEST(StopSearch, EachContextStopsAtItsOwnBytes) {
@@ -29,11 +30,12 @@ TEST(StopSearch, EachContextStopsAtItsOwnBytes) {
   for (const SetCase& c : kSets) {
     for (int byte = 0; byte < 256; ++byte) {
       const char b = static_cast<char>(byte);
-      const std::string one(1, b);
+      const std::string one = std::string(1, b) + std::string(16, '\0');
       const size_t expected = c.stops.find(b) == std::string_view::npos ? 1 : 0;
-      EXPECT_EQ(find_stop_plain(one.data(), 0, 1, c.set), expected)
+      EXPECT_EQ(find_stop_plain(one.data(), 0, 1, c.set | STOP_LINE_FEED), expected)
           << byte << " set " << int{c.set};
-      EXPECT_EQ(find_stop(one.data(), 0, 1, c.set), expected) << byte << " set " << int{c.set};
+      EXPECT_EQ(find_padded_stop(one.data(), 0, 1, c.set), expected)
+          << byte << " set " << int{c.set};
     }
   }
 }
@@ -42,8 +44,9 @@ TEST(StopSearch, EachContextStopsAtItsOwnBytes) {
 // up to 100, every start, stops dense and sparse, bytes near the stops and
 // bytes from 0x80 up among them.
 TEST(StopSearch, WideSearchAgreesWithThePlainOne) {
-  static const char kNear[] = {'\'', ';', 'l', '{', 'C', 'k',  'm',    'z',    '|',    'B',
-                               'D',  'c', ':', '<', '&', '\0', '\xA7', '\xBB', '\xC3', '\xFB'};
+  static const char kNear[] = {'\'',   ';',    'l',  '{',  'C',  'k',    'm',    'z',    '|',
+                               'B',    'D',    'c',  ':',  '<',  '&',    '\0',   '\xA7', '\xBB',
+                               '\xC3', '\xFB', '\n', '\r', '\t', '\x0B', '\x8A', '\x0A', '\x1A'};
   uint64_t state = 0x9E3779B97F4A7C15u;
   auto next = [&state] {
     state ^= state << 13;
@@ -54,15 +57,16 @@ TEST(StopSearch, WideSearchAgreesWithThePlainOne) {
   for (int round = 0; round < 40; ++round) {
     const uint64_t density = 2 + round % 5 * 20;  // one stop-like byte in about this many
     for (size_t size = 0; size <= 100; ++size) {
-      std::string buffer(size, '\0');
+      // Stop-like bytes after the end too: the padding may hold anything.
+      std::string buffer(size + 16, '\0');
       for (char& c : buffer) {
         const uint64_t r = next();
         c = r % density == 0 ? kNear[(r >> 8) % sizeof kNear] : static_cast<char>(r >> 16);
       }
       for (size_t start = 0; start <= size; ++start) {
         for (const SetCase& c : kSets) {
-          ASSERT_EQ(find_stop(buffer.data(), start, size, c.set),
-                    find_stop_plain(buffer.data(), start, size, c.set))
+          ASSERT_EQ(find_padded_stop(buffer.data(), start, size, c.set),
+                    find_stop_plain(buffer.data(), start, size, c.set | STOP_LINE_FEED))
               << "size " << size << " start " << start << " set " << int{c.set} << " round "
               << round;
         }
@@ -72,13 +76,15 @@ TEST(StopSearch, WideSearchAgreesWithThePlainOne) {
 }
 
 TEST(StopSearch, FindsTheFirstStopOrTheEnd) {
-  const std::string text = std::string(40, 'x') + "C" + std::string(20, 'y') + "{" + ";";
+  const std::string text =
+      std::string(40, 'x') + "C" + std::string(20, 'y') + "{" + ";" + std::string(16, '\0');
+  const size_t size = text.size() - 16;
   for (const auto& [set, expected] :
        {std::pair{kSets[0].set, size_t{62}}, std::pair{kSets[1].set, size_t{61}},
         std::pair{kSets[2].set, size_t{40}}}) {
-    EXPECT_EQ(find_stop(text.data(), 0, text.size(), set), expected);
-    EXPECT_EQ(find_stop(text.data(), 0, 40, set), 40u);
-    EXPECT_EQ(find_stop(text.data(), expected, text.size(), set), expected);
+    EXPECT_EQ(find_padded_stop(text.data(), 0, size, set), expected);
+    EXPECT_EQ(find_padded_stop(text.data(), 0, 40, set), 40u);
+    EXPECT_EQ(find_padded_stop(text.data(), expected, size, set), expected);
   }
 }
 
