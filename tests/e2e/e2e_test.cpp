@@ -37,13 +37,7 @@ extern char** environ;
 
 namespace {
 
-using vodiv::Files;
-using vodiv::list_files;
-using vodiv::make_scratch_directory;
-using vodiv::read_file;
-using vodiv::remove_scratch_directory;
-using vodiv::word_pointers;
-using vodiv::write_file;
+using namespace vodiv;  // the shared test helpers of work_files.h
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
