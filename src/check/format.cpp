@@ -21,48 +21,6 @@ std::string_view severity(const DiagnosticRecord& record) {
   return record.code == ResultCode::WARNING ? "warning" : "error";
 }
 
-std::string_view source_bytes(const ExpansionNote& note) {
-  return std::string_view(note.line).substr(note.column, note.end_column - note.column);
-}
-
-// How the construct's clocks came about.
-std::string length_words(const BraceExplanation& explanation, const FileSettings& settings) {
-  const BraceSuffix& suffix = explanation.suffix;
-  std::string words;
-  if (suffix.length_omitted) {
-    words = default_length_words(explanation.undotted_clocks);
-  } else if (suffix.sharp) {
-    words = count_length_words(suffix.written_number);
-  } else {
-    words = divided_length_words(settings.whole_note_count, suffix.written_number,
-                                 explanation.undotted_clocks);
-  }
-  return suffix.dots == 0 ? words : dotted_length_words(words, suffix.dots, suffix.count);
-}
-
-std::string figure_words(const BraceExplanation& explanation, const FileSettings& settings) {
-  const std::string length = length_words(explanation, settings);
-  const BraceSuffix& suffix = explanation.suffix;
-  const BendFigures& bend = explanation.bend;
-  if (!explanation.notes.continuous) {
-    if (explanation.bend_mode == BEND_SEMITONE) {
-      return semitone_bend_words(length, bend.semitones, bend.distance, suffix.count, suffix.delay,
-                                 suffix.speed, bend.steps, bend.rate);
-    }
-    return period_bend_words(length, bend.lower_period, bend.upper_period, bend.distance,
-                             suffix.count, suffix.delay, suffix.speed, bend.steps, bend.rate);
-  }
-  std::string shares;
-  for (size_t share : explanation.shares) {
-    if (!shares.empty()) {
-      shares += ' ';
-    }
-    shares += number(share);
-  }
-  return continuous_words(length, explanation.sharing_tokens, suffix.count, explanation.split.base,
-                          explanation.split.remainder, shares);
-}
-
 void append_gnu(std::string& out, const std::string& name, const DiagnosticRecord& record,
                 MessageLanguage language) {
   out += name;
@@ -186,6 +144,48 @@ void append_json(std::string& out, const std::string& name, const ExpansionNote&
 }
 
 }  // namespace
+
+std::string_view source_bytes(const ExpansionNote& note) {
+  return std::string_view(note.line).substr(note.column, note.end_column - note.column);
+}
+
+// How the construct's clocks came about.
+std::string length_words(const BraceExplanation& explanation, const FileSettings& settings) {
+  const BraceSuffix& suffix = explanation.suffix;
+  std::string words;
+  if (suffix.length_omitted) {
+    words = default_length_words(explanation.undotted_clocks);
+  } else if (suffix.sharp) {
+    words = count_length_words(suffix.written_number);
+  } else {
+    words = divided_length_words(settings.whole_note_count, suffix.written_number,
+                                 explanation.undotted_clocks);
+  }
+  return suffix.dots == 0 ? words : dotted_length_words(words, suffix.dots, suffix.count);
+}
+
+std::string figure_words(const BraceExplanation& explanation, const FileSettings& settings) {
+  const std::string length = length_words(explanation, settings);
+  const BraceSuffix& suffix = explanation.suffix;
+  const BendFigures& bend = explanation.bend;
+  if (!explanation.notes.continuous) {
+    if (explanation.bend_mode == BEND_SEMITONE) {
+      return semitone_bend_words(length, bend.semitones, bend.distance, suffix.count, suffix.delay,
+                                 suffix.speed, bend.steps, bend.rate);
+    }
+    return period_bend_words(length, bend.lower_period, bend.upper_period, bend.distance,
+                             suffix.count, suffix.delay, suffix.speed, bend.steps, bend.rate);
+  }
+  std::string shares;
+  for (size_t share : explanation.shares) {
+    if (!shares.empty()) {
+      shares += ' ';
+    }
+    shares += number(share);
+  }
+  return continuous_words(length, explanation.sharing_tokens, suffix.count, explanation.split.base,
+                          explanation.split.remainder, shares);
+}
 
 std::string format_gnu(const CheckedFile& file, MessageLanguage language) {
   std::string out;

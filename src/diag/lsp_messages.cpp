@@ -1,0 +1,160 @@
+#include "diag/lsp_messages.h"
+
+namespace vodiv {
+
+namespace {
+
+std::string number(long long value) {
+  return std::to_string(value);
+}
+
+std::string number(size_t value) {
+  return std::to_string(value);
+}
+
+// Pieces appended one by one: GCC warns falsely about "literal" + string&&.
+template <class... Pieces>
+std::string join(const Pieces&... pieces) {
+  std::string text;
+  (text.append(pieces), ...);
+  return text;
+}
+
+constexpr std::string_view kUsage =
+    "Usage: vodiv-lsp [OPTION]...\n"
+    "A language server for VODIV's MML sources, spoken over standard input and\n"
+    "output (Language Server Protocol 3.17). An editor starts it: it checks each\n"
+    "open song as 'vodiv -S' would convert it, and shows the diagnostics as you\n"
+    "type, the expansion of the brace construct under the cursor, a preview after\n"
+    "every construct and an action that replaces a construct with its expansion.\n"
+    "\n"
+    "      --stdio          talk over standard input and output (the only way;\n"
+    "                       accepted because editors pass it)\n"
+    "      --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "\n"
+    "Messages follow the editor's locale, or else LC_ALL, LC_MESSAGES or LANG:\n"
+    "Japanese when it begins with ja, English otherwise.\n";
+
+}  // namespace
+
+std::string_view lsp_usage_text() {
+  return kUsage;
+}
+
+std::string lsp_version_text(std::string_view version) {
+  return join("vodiv-lsp (VODIV) ", version, "\n");
+}
+
+std::string lsp_unknown_argument_text(std::string_view argument) {
+  return join("vodiv-lsp: unrecognized argument '", argument,
+              "'\nTry 'vodiv-lsp --help' for more information.\n");
+}
+
+std::string_view lsp_source_name() {
+  return "vodiv";
+}
+
+std::string_view replace_action_title() {
+  return "Replace with its expansion";
+}
+
+std::string expansion_hint(std::string_view expansion) {
+  return join("\xE2\x86\x92 ", expansion);
+}
+
+std::string_view parse_error_text() {
+  return "the message is not valid JSON";
+}
+
+std::string_view invalid_request_text() {
+  return "the message is not a JSON-RPC 2.0 request or notification";
+}
+
+std::string method_not_found_text(std::string_view method) {
+  return join("unknown method '", method, "'");
+}
+
+std::string invalid_params_text(std::string_view detail) {
+  return join("invalid params: ", detail);
+}
+
+std::string_view not_initialized_text() {
+  return "the server has not been initialized";
+}
+
+std::string_view shutting_down_text() {
+  return "the server is shutting down";
+}
+
+std::string_view internal_error_text() {
+  return "the server could not handle the request";
+}
+
+std::string skipped_message_text(std::string_view reason) {
+  return join("vodiv-lsp: message skipped: ", reason, "\n");
+}
+
+std::string_view no_content_length_text() {
+  return "its header has no Content-Length";
+}
+
+std::string_view bad_content_length_text() {
+  return "its Content-Length is not a number";
+}
+
+std::string_view oversized_message_text() {
+  return "it is larger than the server takes";
+}
+
+std::string_view cut_off_message_text() {
+  return "the input ended inside it";
+}
+
+std::string hover_title(std::string_view source, std::string_view expansion) {
+  return join("`", source, "` \xE2\x86\x92 `", expansion, "`");
+}
+
+std::string semitone_bend_heading(std::string_view first, std::string_view second, int semitones,
+                                  long long distance) {
+  return join("**Pitch bend** from `", first, "` to `", second, "`: ",
+              number(static_cast<long long>(semitones)), semitones == 1 ? " semitone, " : " semitones, ",
+              number(distance), " units");
+}
+
+std::string period_bend_heading(std::string_view first, std::string_view second,
+                                long long lower_period, long long upper_period,
+                                long long distance) {
+  return join("**Pitch bend** from `", first, "` to `", second, "` by tone periods: ",
+              number(lower_period), " - ", number(upper_period), " = ", number(distance),
+              " units");
+}
+
+std::string bend_table(int clocks, int delay, int speed, int steps, int rate) {
+  return join("| clocks | delay | speed | steps | rate |\n|---:|---:|---:|---:|---:|\n| ",
+              number(static_cast<long long>(clocks)), " | ", number(static_cast<long long>(delay)),
+              " | ", number(static_cast<long long>(speed)), " | ",
+              number(static_cast<long long>(steps)), " | ", number(static_cast<long long>(rate)),
+              " |\n");
+}
+
+std::string continuous_heading(size_t notes, int clocks) {
+  return join("**Continuous notes**: ", number(static_cast<long long>(clocks)),
+              " clocks shared by ", number(notes), " notes");
+}
+
+std::string continuous_table(int clocks, size_t base, size_t remainder) {
+  return join("| clocks | share | remainder |\n|---:|---:|---:|\n| ",
+              number(static_cast<long long>(clocks)), " | ", number(base), " | ", number(remainder),
+              " |\n");
+}
+
+std::string_view bend_picture_caption() {
+  return "The pitch over the clocks:";
+}
+
+std::string_view shares_picture_caption() {
+  return "The clocks of each note:";
+}
+
+}  // namespace vodiv

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vodiv {
+
+// The texts of vodiv-lsp, the language server. Every text is UTF-8; the
+// diagnostics themselves take the texts of vodiv-check.
+
+std::string_view lsp_usage_text();
+std::string lsp_version_text(std::string_view version);
+std::string lsp_unknown_argument_text(std::string_view argument);
+
+// The name under which the diagnostics appear in the editor.
+std::string_view lsp_source_name();
+std::string_view replace_action_title();
+// The inlay hint after an expanded construct.
+std::string expansion_hint(std::string_view expansion);
+
+// The messages of JSON-RPC errors.
+std::string_view parse_error_text();
+std::string_view invalid_request_text();
+std::string method_not_found_text(std::string_view method);
+std::string invalid_params_text(std::string_view detail);
+std::string_view not_initialized_text();
+std::string_view shutting_down_text();
+std::string_view internal_error_text();
+
+// A line on standard error for a message that could not be read.
+std::string skipped_message_text(std::string_view reason);
+std::string_view no_content_length_text();
+std::string_view bad_content_length_text();
+std::string_view oversized_message_text();
+std::string_view cut_off_message_text();
+
+// The pieces of a hover, in Markdown.
+std::string hover_title(std::string_view source, std::string_view expansion);
+std::string semitone_bend_heading(std::string_view first, std::string_view second, int semitones,
+                                  long long distance);
+std::string period_bend_heading(std::string_view first, std::string_view second,
+                                long long lower_period, long long upper_period,
+                                long long distance);
+std::string bend_table(int clocks, int delay, int speed, int steps, int rate);
+std::string continuous_heading(size_t notes, int clocks);
+std::string continuous_table(int clocks, size_t base, size_t remainder);
+std::string_view bend_picture_caption();
+std::string_view shares_picture_caption();
+
+}  // namespace vodiv

@@ -1,0 +1,95 @@
+#include "lsp/document_text.h"
+
+namespace vodiv {
+
+namespace {
+
+constexpr char kCtrlZ = '\x1A';
+
+uint32_t units(const EncodedCharacter& character, PositionEncoding encoding) {
+  if (encoding == PositionEncoding::UTF8) {
+    return character.utf8_size;
+  }
+  // Only a character beyond the first plane takes four bytes in UTF-8, and
+  // two units in UTF-16.
+  return character.utf8_size == 4 ? 2 : 1;
+}
+
+}  // namespace
+
+DocumentText::DocumentText(std::string_view utf8_text) {
+  shift_jis_ = utf8_to_shift_jis(utf8_text, &characters_);
+  // Carriage returns, line feeds and a Ctrl-Z are single bytes in both
+  // forms, so they can be found in the Shift_JIS bytes.
+  lines_.push_back(LineStart{});
+  uint32_t editor_line = 0;
+  size_t byte = 0;
+  for (size_t idx = 0; idx < characters_.size(); ++idx) {
+    const char lead = shift_jis_[byte];
+    byte += characters_[idx].shift_jis_size;
+    if (lead == kCtrlZ) {
+      break;
+    }
+    if (lead == '\n') {
+      ++editor_line;
+      lines_.push_back(LineStart{idx + 1, byte, editor_line});
+    } else if (lead == '\r' && (byte == shift_jis_.size() || shift_jis_[byte] != '\n')) {
+      ++editor_line;
+    }
+  }
+}
+
+Position DocumentText::text_end(PositionEncoding encoding) const {
+  Position end;
+  size_t byte = 0;
+  for (const EncodedCharacter& character : characters_) {
+    const char lead = shift_jis_[byte];
+    byte += character.shift_jis_size;
+    if (lead == '\n' || (lead == '\r' && (byte == shift_jis_.size() || shift_jis_[byte] != '\n'))) {
+      ++end.line;
+      end.character = 0;
+    } else if (lead != '\r') {
+      end.character += units(character, encoding);
+    }
+  }
+  return end;
+}
+
+Position DocumentText::position(uint64_t line_number, size_t column, ByteSide side,
+                                PositionEncoding encoding) const {
+  if (line_number == 0) {
+    return Position{};
+  }
+  if (line_number > lines_.size()) {
+    return text_end(encoding);
+  }
+  const LineStart& start = lines_[line_number - 1];
+  Position at{start.editor_line, 0};
+  size_t byte = start.byte;
+  size_t tool_column = 0;  // the tool's column: carriage returns take none
+  for (size_t idx = start.character; idx < characters_.size(); ++idx) {
+    const EncodedCharacter& character = characters_[idx];
+    const char lead = shift_jis_[byte];
+    if (lead == '\n' || lead == kCtrlZ) {
+      break;
+    }
+    byte += character.shift_jis_size;
+    if (lead == '\r') {
+      if (byte == shift_jis_.size() || shift_jis_[byte] != '\n') {
+        ++at.line;
+        at.character = 0;
+      }
+      continue;
+    }
+    const bool reached = side == ByteSide::START ? column < tool_column + character.shift_jis_size
+                                                 : tool_column >= column;
+    if (reached) {
+      break;
+    }
+    tool_column += character.shift_jis_size;
+    at.character += units(character, encoding);
+  }
+  return at;
+}
+
+}  // namespace vodiv
