@@ -117,17 +117,17 @@ std::string hover_title(std::string_view source, std::string_view expansion) {
 
 std::string semitone_bend_heading(std::string_view first, std::string_view second, int semitones,
                                   long long distance) {
-  return join("**Pitch bend** from `", first, "` to `", second, "`: ",
-              number(static_cast<long long>(semitones)), semitones == 1 ? " semitone, " : " semitones, ",
-              number(distance), " units");
+  return join("**Pitch bend** from `", first, "` to `", second,
+              "`: ", number(static_cast<long long>(semitones)),
+              semitones == 1 ? " semitone, " : " semitones, ", number(distance), " units");
 }
 
 std::string period_bend_heading(std::string_view first, std::string_view second,
                                 long long lower_period, long long upper_period,
                                 long long distance) {
-  return join("**Pitch bend** from `", first, "` to `", second, "` by tone periods: ",
-              number(lower_period), " - ", number(upper_period), " = ", number(distance),
-              " units");
+  return join("**Pitch bend** from `", first, "` to `", second,
+              "` by tone periods: ", number(lower_period), " - ", number(upper_period), " = ",
+              number(distance), " units");
 }
 
 std::string bend_table(int clocks, int delay, int speed, int steps, int rate) {

@@ -39,8 +39,7 @@ std::string hover_title(std::string_view source, std::string_view expansion);
 std::string semitone_bend_heading(std::string_view first, std::string_view second, int semitones,
                                   long long distance);
 std::string period_bend_heading(std::string_view first, std::string_view second,
-                                long long lower_period, long long upper_period,
-                                long long distance);
+                                long long lower_period, long long upper_period, long long distance);
 std::string bend_table(int clocks, int delay, int speed, int steps, int rate);
 std::string continuous_heading(size_t notes, int clocks);
 std::string continuous_table(int clocks, size_t base, size_t remainder);

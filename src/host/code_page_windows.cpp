@@ -18,9 +18,8 @@ CodePage932Encoder::~CodePage932Encoder() = default;
 
 size_t CodePage932Encoder::encode(std::string_view character, char (&bytes)[2]) {
   wchar_t wide[2];
-  const int wide_length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, character.data(),
-                          static_cast<int>(character.size()), wide, 2);
+  const int wide_length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, character.data(),
+                                              static_cast<int>(character.size()), wide, 2);
   if (wide_length <= 0) {
     return 0;
   }

@@ -96,8 +96,8 @@ std::string utf8_to_shift_jis(std::string_view text, std::vector<EncodedCharacte
     }
     const size_t taken = length == 0 ? 1 : length;
     if (characters != nullptr) {
-      characters->push_back(EncodedCharacter{static_cast<uint8_t>(taken),
-                                             static_cast<uint8_t>(out.size() - before)});
+      characters->push_back(
+          EncodedCharacter{static_cast<uint8_t>(taken), static_cast<uint8_t>(out.size() - before)});
     }
     pos += taken;
   }

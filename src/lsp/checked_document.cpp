@@ -47,8 +47,7 @@ CheckedDocument check_document(const std::string& name, std::string_view utf8_te
   for (CheckItem& item : file.items) {
     if (const auto* record = std::get_if<DiagnosticRecord>(&item)) {
       document.diagnostics.push_back(PlacedDiagnostic{
-          *record,
-          place(text, record->line_number, record->column, record->end_column, encoding)});
+          *record, place(text, record->line_number, record->column, record->end_column, encoding)});
     } else {
       ExpansionNote& note = std::get<ExpansionNote>(item);
       const Range range = place(text, note.line_number, note.column, note.end_column, encoding);
@@ -71,9 +70,9 @@ std::vector<const PlacedExpansion*> expansions_touching(const CheckedDocument& d
                                                         const Range& range) {
   std::vector<const PlacedExpansion*> found;
   for (const PlacedExpansion& expansion : document.expansions) {
-    const bool touches = range.start == range.end
-                             ? holds(expansion.range, range.start)
-                             : expansion.range.start < range.end && range.start < expansion.range.end;
+    const bool touches = range.start == range.end ? holds(expansion.range, range.start)
+                                                  : expansion.range.start < range.end &&
+                                                        range.start < expansion.range.end;
     if (touches) {
       found.push_back(&expansion);
     }

@@ -14,10 +14,10 @@ namespace vodiv {
 class MessageReader {
  public:
   enum class Status : uint8_t {
-    MESSAGE,    // a body was read
-    SKIPPED,    // a message that could not be read was passed over; see reason()
-    END,        // the input has ended, between messages
-    CUT_OFF,    // the input ended inside a message
+    MESSAGE,  // a body was read
+    SKIPPED,  // a message that could not be read was passed over; see reason()
+    END,      // the input has ended, between messages
+    CUT_OFF,  // the input ended inside a message
   };
 
   // Bodies larger than max_body are passed over, never held.
@@ -28,7 +28,7 @@ class MessageReader {
   std::string_view reason() const { return reason_; }
 
  private:
-  bool fill();                    // false at the end of the input
+  bool fill();  // false at the end of the input
   bool read_header_line(std::string& line);
   bool skip_body(uint64_t size);  // false when the input ended first
 

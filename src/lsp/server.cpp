@@ -114,16 +114,15 @@ class ServerSession {
     if (!message.contains("method")) {
       // A response to nothing the server asked; one without an id is malformed.
       if (!(message.contains("result") || message.contains("error")) || !has_id) {
-        send(error_response(id_valid ? id : json(nullptr), INVALID_REQUEST,
-                            invalid_request_text()));
+        send(
+            error_response(id_valid ? id : json(nullptr), INVALID_REQUEST, invalid_request_text()));
       }
       return;
     }
     const json& method = message["method"];
     const auto version = message.find("jsonrpc");
     if (!method.is_string() || !id_valid || version == message.end() || *version != "2.0") {
-      send(error_response(id_valid ? id : json(nullptr), INVALID_REQUEST,
-                          invalid_request_text()));
+      send(error_response(id_valid ? id : json(nullptr), INVALID_REQUEST, invalid_request_text()));
       return;
     }
     const json params = message.contains("params") ? message["params"] : json::object();
@@ -274,13 +273,12 @@ class ServerSession {
     json list = json::array();
     for (const PlacedDiagnostic& placed : diagnostics) {
       const DiagnosticRecord& record = placed.record;
-      list.push_back(
-          json{{"range", range_json(placed.range)},
-               {"severity",
-                record.code == ResultCode::WARNING ? SEVERITY_WARNING : SEVERITY_ERROR},
-               {"code", code_number(record.code)},
-               {"source", std::string(lsp_source_name())},
-               {"message", check_message(record.code, record.whole_note_count, server_.language_)}});
+      list.push_back(json{
+          {"range", range_json(placed.range)},
+          {"severity", record.code == ResultCode::WARNING ? SEVERITY_WARNING : SEVERITY_ERROR},
+          {"code", code_number(record.code)},
+          {"source", std::string(lsp_source_name())},
+          {"message", check_message(record.code, record.whole_note_count, server_.language_)}});
     }
     json params{{"uri", uri}, {"diagnostics", std::move(list)}};
     if (!version.is_null()) {

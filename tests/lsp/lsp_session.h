@@ -1,0 +1,170 @@
+#pragma once
+
+// A conversation with the real vodiv-lsp, in JSON: requests wait for their
+// own response, and notifications that come meanwhile are kept in order.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "server_process.h"
+
+namespace vodiv::testing {
+
+constexpr std::chrono::seconds kWait{20};
+
+inline std::string read_text_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+class LspSession {
+ public:
+  explicit LspSession(std::vector<std::string> environment = {"LC_ALL=C"},
+                      std::vector<std::string> arguments = {}) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vodiv-lsp-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+      dir_ = pattern;
+    }
+    std::vector<std::string> argv = {VODIV_LSP_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    child_ = std::make_unique<ChildProcess>(argv, environment, error_path().string());
+  }
+  ~LspSession() {
+    child_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  ChildProcess& child() { return *child_; }
+  std::filesystem::path error_path() const { return dir_ / "stderr.txt"; }
+  std::string error_text() const { return read_text_file(error_path()); }
+
+  void send_raw(const std::string& bytes) {
+    EXPECT_TRUE(child_->write_all(bytes, kWait)) << "the server took no input";
+  }
+  void send(const json& message) { send_raw(frame(message.dump())); }
+
+  void notify(const std::string& method, const json& params) {
+    send(json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+  }
+
+  // The response to a new request; null when none came.
+  json request(const std::string& method, const json& params = json::object()) {
+    const int id = next_id_++;
+    send(json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+    return response(id);
+  }
+
+  // The response with this id, keeping the notifications that come first.
+  json response(const json& id) {
+    for (;;) {
+      const json message = read_from_child();
+      if (message.is_null()) {
+        ADD_FAILURE() << "no response to request " << id;
+        return nullptr;
+      }
+      if (message.contains("id") && !message.contains("method") && message["id"] == id) {
+        return message;
+      }
+      held_.push_back(message);
+    }
+  }
+
+  // The next message of all, held ones first; null when none came in time.
+  json next_message() {
+    if (!held_.empty()) {
+      json message = held_.front();
+      held_.pop_front();
+      return message;
+    }
+    return read_from_child();
+  }
+
+  // The params of the next notification of this method.
+  json notification(const std::string& method) {
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+      if (it->value("method", "") == method) {
+        json params = (*it)["params"];
+        held_.erase(it);
+        return params;
+      }
+    }
+    for (;;) {
+      const std::optional<std::string> body = child_->read_message(kWait);
+      if (!body.has_value()) {
+        ADD_FAILURE() << "no " << method << " came";
+        return nullptr;
+      }
+      json message = json::parse(*body);
+      if (message.value("method", "") == method) {
+        return message["params"];
+      }
+      held_.push_back(message);
+    }
+  }
+
+  json initialize(const json& extra = json::object()) {
+    json params{{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", json::object()}};
+    params.update(extra);
+    const json reply = request("initialize", params);
+    notify("initialized", json::object());
+    return reply;
+  }
+
+  void open(const std::string& uri, const std::string& text, int version = 1) {
+    notify("textDocument/didOpen",
+           json{{"textDocument",
+                 {{"uri", uri}, {"languageId", "vodiv"}, {"version", version}, {"text", text}}}});
+  }
+
+  void change(const std::string& uri, const std::string& text, int version) {
+    notify("textDocument/didChange", json{{"textDocument", {{"uri", uri}, {"version", version}}},
+                                          {"contentChanges", json::array({json{{"text", text}}})}});
+  }
+
+  // Ends the conversation as a client does, and gives the exit status.
+  std::optional<int> shut_down() {
+    const json reply = request("shutdown");
+    EXPECT_TRUE(reply.contains("result") && reply["result"].is_null()) << reply.dump();
+    notify("exit", json::object());
+    return child_->wait_exit(kWait);
+  }
+
+ private:
+  json read_from_child() {
+    const std::optional<std::string> body = child_->read_message(kWait);
+    if (!body.has_value()) {
+      return nullptr;
+    }
+    return json::parse(*body);
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<ChildProcess> child_;
+  std::deque<json> held_;
+  int next_id_ = 1;
+};
+
+inline json position(int line, int character) {
+  return json{{"line", line}, {"character", character}};
+}
+
+inline json range(int start_line, int start_character, int end_line, int end_character) {
+  return json{{"start", position(start_line, start_character)},
+              {"end", position(end_line, end_character)}};
+}
+
+inline json document(const std::string& uri) {
+  return json{{"uri", uri}};
+}
+
+}  // namespace vodiv::testing
