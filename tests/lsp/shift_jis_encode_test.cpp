@@ -57,12 +57,5 @@ TEST(Utf8ToShiftJis, KeepsWhatTheCodePageHoldsAndMarksTheRestWithOneByte) {
   }
 }
 
-TEST(Utf8ToShiftJis, TheMarkIsNoPartOfAnyShiftJisCharacter) {
-  // Neither a lead byte (0x81-0x9F, 0xE0-0xFC) nor a trail byte (0x40-0x7E,
-  // 0x80-0xFC), and above every byte that MML reads.
-  const auto mark = static_cast<unsigned char>(kUnheldCharacter);
-  EXPECT_GT(mark, 0xFC);
-}
-
 }  // namespace
 }  // namespace vodiv

@@ -1,0 +1,59 @@
+#include "lsp/checked_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace vodiv {
+namespace {
+
+using Found = std::tuple<int, uint64_t, size_t, size_t>;  // code (0: an expansion), line, columns
+
+std::vector<Found> found_in(const std::string& text) {
+  const CheckedDocument document = check_document("song.upi", text, PositionEncoding::UTF16);
+  std::vector<Found> found;
+  for (const PlacedDiagnostic& placed : document.diagnostics) {
+    found.emplace_back(code_number(placed.record.code), placed.record.line_number,
+                       placed.record.column, placed.record.end_column);
+  }
+  for (const PlacedExpansion& placed : document.expansions) {
+    found.emplace_back(0, placed.note.line_number, placed.note.column, placed.note.end_column);
+  }
+  return found;
+}
+
+TEST(CheckDocument, ACharacterShiftJisCannotHoldReadsLikeAByteMmlIgnores) {
+  // Wherever it stands, the emoji's one byte gives what a plain 'Q' gives:
+  // it starts, ends and swallows nothing.
+  const std::vector<std::string> songs = {
+      "'A @{ce}4 {ceg}4\n",    "'A {c@e}4\n",         "'@A {ce}4\n",
+      "'A l@8 {ce}4\n",        "'A {ce}4,@10\n",      "'A {ce}@4 c\n",
+      "'A ;@; {ce}4\n",        "'A \"@\" {ce}4\n",    "'A {+@f} {fg}4\n",
+      "'A C@96 {ce}4\n",       "@\n'A {ce}#@32\n",    "'A {ce}4@\n{ceg}4\n",
+  };
+  for (const std::string& song : songs) {
+    SCOPED_TRACE(song);
+    std::string with_emoji = song;
+    std::string with_letter = song;
+    with_emoji.replace(song.find('@'), 1, "😀");
+    with_letter.replace(song.find('@'), 1, "Q");
+    EXPECT_EQ(found_in(with_emoji), found_in(with_letter));
+  }
+}
+
+TEST(CheckDocument, PlacesDiagnosticsAndConstructsInTheEditorsPositions) {
+  const CheckedDocument document =
+      check_document("song.upi", ";日本\n'A ;語; {ce}4 {ce}4,0\n", PositionEncoding::UTF16);
+  ASSERT_EQ(document.expansions.size(), 1U);
+  EXPECT_EQ(document.expansions[0].range, (Range{{1, 7}, {1, 12}}));
+  ASSERT_EQ(document.diagnostics.size(), 1U);
+  EXPECT_EQ(document.diagnostics[0].record.code, ResultCode::FIELD_BELOW_1);
+  EXPECT_EQ(document.diagnostics[0].range, (Range{{1, 19}, {1, 20}}));
+  EXPECT_EQ(expansion_at(document, Position{1, 11}), &document.expansions[0]);
+  EXPECT_EQ(expansion_at(document, Position{1, 12}), nullptr);
+}
+
+}  // namespace
+}  // namespace vodiv

@@ -1,0 +1,44 @@
+-- Run by the Neovim test: opens the song as Shift_JIS, attaches vodiv-lsp,
+-- waits for its diagnostics, asks for the hover of the construct under the
+-- cursor and writes what it saw to a JSON file, then quits.
+local result = {}
+
+local ok, err = pcall(function()
+  local song = os.getenv('VODIV_SONG')
+  vim.cmd('edit ++enc=cp932 ' .. vim.fn.fnameescape(song))
+  local client = vim.lsp.start_client({
+    name = 'vodiv-lsp',
+    cmd = { os.getenv('VODIV_LSP') },
+    root_dir = vim.fn.fnamemodify(song, ':h'),
+  })
+  result.attached = client ~= nil and vim.lsp.buf_attach_client(0, client)
+  result.got_diagnostics = vim.wait(20000, function()
+    return #vim.diagnostic.get(0) > 0
+  end, 50)
+  result.diagnostics = {}
+  for _, d in ipairs(vim.diagnostic.get(0)) do
+    table.insert(result.diagnostics, {
+      lnum = d.lnum, col = d.col, end_col = d.end_col, code = d.code,
+      severity = d.severity, source = d.source, message = d.message,
+    })
+  end
+  -- On the '{' of the first construct of the second line, a byte column.
+  vim.api.nvim_win_set_cursor(0, { 2, tonumber(os.getenv('VODIV_HOVER_COLUMN')) })
+  local params = vim.lsp.util.make_position_params()
+  result.hover_position = params.position
+  local responses = vim.lsp.buf_request_sync(0, 'textDocument/hover', params, 10000)
+  for _, response in pairs(responses or {}) do
+    if response.result then
+      result.hover = response.result.contents.value
+    end
+  end
+  result.line = vim.api.nvim_buf_get_lines(0, 1, 2, false)[1]
+end)
+if not ok then
+  result.error = tostring(err)
+end
+
+local file = assert(io.open(os.getenv('VODIV_RESULT'), 'w'))
+file:write(vim.fn.json_encode(result))
+file:close()
+vim.cmd('qall!')
