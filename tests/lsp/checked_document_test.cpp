@@ -28,10 +28,9 @@ TEST(CheckDocument, ACharacterShiftJisCannotHoldReadsLikeAByteMmlIgnores) {
   // Wherever it stands, the emoji's one byte gives what a plain 'Q' gives:
   // it starts, ends and swallows nothing.
   const std::vector<std::string> songs = {
-      "'A @{ce}4 {ceg}4\n",    "'A {c@e}4\n",         "'@A {ce}4\n",
-      "'A l@8 {ce}4\n",        "'A {ce}4,@10\n",      "'A {ce}@4 c\n",
-      "'A ;@; {ce}4\n",        "'A \"@\" {ce}4\n",    "'A {+@f} {fg}4\n",
-      "'A C@96 {ce}4\n",       "@\n'A {ce}#@32\n",    "'A {ce}4@\n{ceg}4\n",
+      "'A @{ce}4 {ceg}4\n", "'A {c@e}4\n",     "'@A {ce}4\n",      "'A l@8 {ce}4\n",
+      "'A {ce}4,@10\n",     "'A {ce}@4 c\n",   "'A ;@; {ce}4\n",   "'A \"@\" {ce}4\n",
+      "'A {+@f} {fg}4\n",   "'A C@96 {ce}4\n", "@\n'A {ce}#@32\n", "'A {ce}4@\n{ceg}4\n",
   };
   for (const std::string& song : songs) {
     SCOPED_TRACE(song);

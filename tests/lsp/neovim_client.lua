@@ -1,17 +1,29 @@
--- Run by the Neovim test: opens the song as Shift_JIS, attaches vodiv-lsp,
--- waits for its diagnostics, asks for the hover of the construct under the
--- cursor and writes what it saw to a JSON file, then quits.
+-- Run by the Neovim test: opens the song as Shift_JIS, attaches vodiv-lsp
+-- (itself, or through the configuration in VODIV_CONFIG), waits for its
+-- diagnostics, asks for the hover of the construct under the cursor and
+-- writes what it saw to a JSON file, then quits.
 local result = {}
 
 local ok, err = pcall(function()
   local song = os.getenv('VODIV_SONG')
-  vim.cmd('edit ++enc=cp932 ' .. vim.fn.fnameescape(song))
-  local client = vim.lsp.start_client({
-    name = 'vodiv-lsp',
-    cmd = { os.getenv('VODIV_LSP') },
-    root_dir = vim.fn.fnamemodify(song, ':h'),
-  })
-  result.attached = client ~= nil and vim.lsp.buf_attach_client(0, client)
+  local config = os.getenv('VODIV_CONFIG')
+  if config then
+    dofile(config)
+    vim.cmd('edit ' .. vim.fn.fnameescape(song))
+    result.attached = vim.wait(20000, function()
+      return next(vim.lsp.buf_get_clients(0)) ~= nil
+    end, 50)
+  else
+    vim.cmd('edit ++enc=cp932 ' .. vim.fn.fnameescape(song))
+    local client = vim.lsp.start_client({
+      name = 'vodiv-lsp',
+      cmd = { os.getenv('VODIV_LSP') },
+      root_dir = vim.fn.fnamemodify(song, ':h'),
+    })
+    result.attached = client ~= nil and vim.lsp.buf_attach_client(0, client)
+  end
+  result.filetype = vim.bo.filetype
+  result.fileencoding = vim.bo.fileencoding
   result.got_diagnostics = vim.wait(20000, function()
     return #vim.diagnostic.get(0) > 0
   end, 50)

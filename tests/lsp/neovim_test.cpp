@@ -17,7 +17,14 @@ const std::string kSong =
     "; \x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x52\x83\x81\x83\x93\x83\x67\n"
     "'A l8 ;\x83\x73\x83\x62\x83\x60; {ce}4,10,5 {ce}4,300 c\n";
 
-TEST(Neovim, ShowsTheDiagnosticUnderItsCharacterAndTheHoverOfAConstruct) {
+struct Attachment {
+  const char* name;
+  std::string config;  // empty: the test attaches the server itself
+};
+
+class Neovim : public ::testing::TestWithParam<Attachment> {};
+
+TEST_P(Neovim, ShowsTheDiagnosticUnderItsCharacterAndTheHoverOfAConstruct) {
   std::string pattern = (fs::temp_directory_path() / "vodiv-lsp-nvim-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern;
@@ -29,19 +36,22 @@ TEST(Neovim, ShowsTheDiagnosticUnderItsCharacterAndTheHoverOfAConstruct) {
   const fs::path result = dir / "result.json";
   // In the editor's UTF-8 line "'A l8 ;" is 7 bytes, "ピッチ" 9, "; " 2:
   // the construct begins at byte 18 and the delay 300 of the next at 35.
-  const std::vector<std::string> environment = {
+  std::vector<std::string> environment = {
       "HOME=" + dir.string(),
       "XDG_CONFIG_HOME=" + (dir / "config").string(),
       "XDG_DATA_HOME=" + (dir / "data").string(),
       "XDG_STATE_HOME=" + (dir / "state").string(),
       "XDG_CACHE_HOME=" + (dir / "cache").string(),
-      "PATH=/usr/bin:/bin",
+      "PATH=" + fs::path(VODIV_LSP_BINARY).parent_path().string() + ":/usr/bin:/bin",
       "LC_ALL=C.UTF-8",
       "VODIV_LSP=" VODIV_LSP_BINARY,
       "VODIV_SONG=" + song.string(),
       "VODIV_RESULT=" + result.string(),
       "VODIV_HOVER_COLUMN=18",
   };
+  if (!GetParam().config.empty()) {
+    environment.push_back("VODIV_CONFIG=" + GetParam().config);
+  }
   {
     ChildProcess nvim({NVIM_PROGRAM, "--headless", "-u", "NONE", "-i", "NONE", "-n", "-c",
                        "luafile " VODIV_NEOVIM_CLIENT},
@@ -54,6 +64,10 @@ TEST(Neovim, ShowsTheDiagnosticUnderItsCharacterAndTheHoverOfAConstruct) {
   const json seen = json::parse(read_text_file(result));
   EXPECT_FALSE(seen.contains("error")) << seen.dump();
   EXPECT_EQ(seen["attached"], true);
+  if (!GetParam().config.empty()) {
+    EXPECT_EQ(seen["filetype"], "vodiv");
+    EXPECT_EQ(seen["fileencoding"], "cp932");
+  }
   EXPECT_EQ(seen["line"], "'A l8 ;ピッチ; {ce}4,10,5 {ce}4,300 c");
   EXPECT_EQ(seen["got_diagnostics"], true);
   ASSERT_EQ(seen["diagnostics"].size(), 1U) << seen.dump();
@@ -71,6 +85,12 @@ TEST(Neovim, ShowsTheDiagnosticUnderItsCharacterAndTheHoverOfAConstruct) {
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Attached, Neovim,
+    ::testing::Values(Attachment{"ByStartClient", ""},
+                      Attachment{"ByTheShippedConfiguration", VODIV_EDITORS "/neovim/vodiv.lua"}),
+    [](const ::testing::TestParamInfo<Attachment>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vodiv::testing
