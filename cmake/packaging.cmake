@@ -32,11 +32,12 @@ function(vodiv_man_page page)
   endif()
 endfunction()
 
-install(TARGETS vodiv vodiv-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vodiv vodiv-check vodiv-lsp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Windows has no man reader, so its package holds the programs and the licence alone.
 if(NOT WIN32)
   vodiv_man_page(doc/vodiv.1)
   vodiv_man_page(doc/vodiv-check.1)
+  vodiv_man_page(doc/vodiv-lsp.1)
   # Where Debian's Vim looks for system-wide plugins.
   install(DIRECTORY editors/vim/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles)
 endif()

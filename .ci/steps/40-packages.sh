@@ -103,7 +103,14 @@ check_root() {
     echo "FAIL ($label): vodiv-check --explain demo.upi does not note the demo's ten constructs" >&2
     return 1
   fi
-  echo "ok ($label): $root/bin/vodiv converts examples/demo.upi, vodiv-check explains it; man pages, Vim files and licence installed"
+  # vodiv-lsp beside them, with its man page.
+  if [ ! -x "$root/bin/vodiv-lsp" ] ||
+    ! gzip -dc "$root/share/man/man1/vodiv-lsp.1.gz" | cmp -s doc/vodiv-lsp.1 - ||
+    ! "$root/bin/vodiv-lsp" --version | grep -q '^vodiv-lsp (VODIV) '; then
+    echo "FAIL ($label): bin/vodiv-lsp or its man page missing or not as in the tree" >&2
+    return 1
+  fi
+  echo "ok ($label): $root/bin/vodiv converts examples/demo.upi, vodiv-check explains it, vodiv-lsp runs; man pages, Vim files and licence installed"
 }
 
 dpkg -x "$deb" "$scratch/deb-root"
