@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -24,6 +25,16 @@ std::vector<Found> found_in(const std::string& text) {
   return found;
 }
 
+// The song with its '@' replaced, built up piece by piece: GCC's -O3 warns
+// falsely about a replace() here.
+std::string marked(const std::string& song, std::string_view mark) {
+  const size_t at = song.find('@');
+  std::string text(song, 0, at);
+  text.append(mark);
+  text.append(song, at + 1);
+  return text;
+}
+
 TEST(CheckDocument, ACharacterShiftJisCannotHoldReadsLikeAByteMmlIgnores) {
   // Wherever it stands, the emoji's one byte gives what a plain 'Q' gives:
   // it starts, ends and swallows nothing.
@@ -34,11 +45,7 @@ TEST(CheckDocument, ACharacterShiftJisCannotHoldReadsLikeAByteMmlIgnores) {
   };
   for (const std::string& song : songs) {
     SCOPED_TRACE(song);
-    std::string with_emoji = song;
-    std::string with_letter = song;
-    with_emoji.replace(song.find('@'), 1, "😀");
-    with_letter.replace(song.find('@'), 1, "Q");
-    EXPECT_EQ(found_in(with_emoji), found_in(with_letter));
+    EXPECT_EQ(found_in(marked(song, "😀")), found_in(marked(song, "Q")));
   }
 }
 
