@@ -1,7 +1,6 @@
 #include "driver/driver.h"
 
 #include <string>
-#include <thread>
 
 #include "diag/diagnostics.h"
 #include "driver/banner.h"
@@ -57,8 +56,7 @@ ResultCode convert_source(const std::string& source_name, const std::string& out
   const Interruptions interruptions;
   OutputFile output = create_output_file(output_name, source.identity);
   // Large sources are converted by every core; the bytes are the same.
-  const ParallelPlan plan =
-      plan_conversion(file_size(source_name), std::thread::hardware_concurrency());
+  const ParallelPlan plan = plan_conversion_here(source.size);
   const ResultCode result =
       output.status == OutputStatus::OPENED
           ? convert_streams(*source.bytes, *output.bytes, base_name, err, plan)

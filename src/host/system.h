@@ -36,6 +36,7 @@ struct SourceFile {
   // directory, a device, a pipe); finding that out never waits.
   std::unique_ptr<ByteSource> bytes;
   FileIdentity identity;
+  uint64_t size = 0;  // in bytes, as it was when opened
 };
 
 // The source, opened for binary reading.
@@ -55,9 +56,6 @@ struct OutputFile {
 // it is, whichever name led to it. A device is written as it is; anything
 // else (a pipe, say) is NOT_OPENED, found without waiting.
 OutputFile create_output_file(const std::string& path, const FileIdentity& source);
-
-// The size of the file at path, or 0 when it is not known.
-uint64_t file_size(const std::string& path);
 
 // True only when both paths exist and name the same file (a link, say).
 bool is_same_existing_file(const std::string& first, const std::string& second);

@@ -332,7 +332,8 @@ SourceFile open_source_file(const std::string& path) {
     return {};
   }
   clear_non_blocking(descriptor);
-  return {std::make_unique<FileSource>(descriptor), identity_of(info)};
+  return {std::make_unique<FileSource>(descriptor), identity_of(info),
+          static_cast<uint64_t>(info.st_size)};
 }
 
 OutputFile create_output_file(const std::string& path, const FileIdentity& source) {

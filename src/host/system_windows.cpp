@@ -445,7 +445,8 @@ SourceFile open_source_file(const std::string& path) {
     CloseHandle(handle);
     return {};
   }
-  return {std::make_unique<FileSource>(handle), identity_of(info)};
+  return {std::make_unique<FileSource>(handle), identity_of(info),
+          (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
 }
 
 OutputFile create_output_file(const std::string& path, const FileIdentity& source) {

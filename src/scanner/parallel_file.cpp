@@ -249,6 +249,12 @@ ParallelPlan plan_conversion(uint64_t source_size, unsigned cores) {
   return plan;
 }
 
+ParallelPlan plan_conversion_here(uint64_t source_size) {
+  return source_size < kParallelThreshold
+             ? ParallelPlan{}
+             : plan_conversion(source_size, std::thread::hardware_concurrency());
+}
+
 ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermediate,
                                        std::string_view base_name, const Console& console,
                                        const ParallelPlan& plan) {

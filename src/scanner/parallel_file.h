@@ -21,6 +21,10 @@ struct ParallelPlan {
 // conversion, large ones use every core up to a fixed cap.
 ParallelPlan plan_conversion(uint64_t source_size, unsigned cores);
 
+// The same for the cores of this machine, which are only counted for a
+// source large enough to need them: counting them costs a small song time.
+ParallelPlan plan_conversion_here(uint64_t source_size);
+
 // preprocess_file with the source split at line feeds into chunks that
 // threads convert at once. The result, the intermediate text and every byte
 // written to the console are those of preprocess_file. Nothing but the plan
