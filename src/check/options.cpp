@@ -8,13 +8,13 @@ namespace {
 
 enum class OptionName : uint8_t { FORMAT, EXPLAIN, LANG, HELP, VERSION };
 
-struct OptionSpec {
+struct OptionForm {
   std::string_view name;
   OptionName option;
   bool takes_value;
 };
 
-constexpr std::array<OptionSpec, 5> kOptions = {{
+constexpr std::array<OptionForm, 5> kOptions = {{
     {"format", OptionName::FORMAT, true},
     {"explain", OptionName::EXPLAIN, false},
     {"lang", OptionName::LANG, true},
@@ -23,26 +23,26 @@ constexpr std::array<OptionSpec, 5> kOptions = {{
 }};
 
 // The option a name stands for: itself, or the one option it begins.
-const OptionSpec* find_option(std::string_view name) {
-  const OptionSpec* found = nullptr;
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) {
-      return &spec;
+const OptionForm* find_option(std::string_view name) {
+  const OptionForm* found = nullptr;
+  for (const OptionForm& form : kOptions) {
+    if (form.name == name) {
+      return &form;
     }
-    if (!name.empty() && spec.name.starts_with(name)) {
+    if (!name.empty() && form.name.starts_with(name)) {
       if (found != nullptr) {
         return nullptr;  // more than one: no option is meant
       }
-      found = &spec;
+      found = &form;
     }
   }
   return found;
 }
 
-bool take_value(const OptionSpec& spec, std::string_view value, CheckOptions& options) {
+bool take_value(const OptionForm& form, std::string_view value, CheckOptions& options) {
   std::string option = "--";
-  option += spec.name;
-  if (spec.option == OptionName::FORMAT) {
+  option += form.name;
+  if (form.option == OptionName::FORMAT) {
     if (value == "gnu" || value == "json") {
       options.format = value == "gnu" ? OutputFormat::GNU : OutputFormat::JSON;
       return true;
@@ -80,23 +80,23 @@ CheckOptions read_check_options(const std::vector<std::string_view>& arguments) 
     const size_t equals = argument.find('=');
     const std::string_view name =
         argument.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
-    const OptionSpec* spec = find_option(name);
-    if (spec == nullptr) {
+    const OptionForm* form = find_option(name);
+    if (form == nullptr) {
       options.usage_error = unknown_option_text(argument.substr(0, equals));
       return options;
     }
     std::string full_name = "--";
-    full_name += spec->name;
-    if (!spec->takes_value) {
+    full_name += form->name;
+    if (!form->takes_value) {
       if (equals != std::string_view::npos) {
         options.usage_error = unwanted_argument_text(full_name);
         return options;
       }
-      if (spec->option == OptionName::EXPLAIN) {
+      if (form->option == OptionName::EXPLAIN) {
         options.explain = true;
         continue;
       }
-      (spec->option == OptionName::HELP ? options.help : options.version) = true;
+      (form->option == OptionName::HELP ? options.help : options.version) = true;
       return options;
     }
     std::string_view value;
@@ -108,7 +108,7 @@ CheckOptions read_check_options(const std::vector<std::string_view>& arguments) 
       options.usage_error = missing_argument_text(full_name);
       return options;
     }
-    if (!take_value(*spec, value, options)) {
+    if (!take_value(*form, value, options)) {
       return options;
     }
   }

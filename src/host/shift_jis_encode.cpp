@@ -2,43 +2,11 @@
 
 #include <array>
 
+#include "host/utf8.h"
+
 namespace vodiv {
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at pos, or 0.
-size_t utf8_length(std::string_view text, size_t pos) {
-  const auto byte = [&](size_t at) { return static_cast<uint8_t>(text[at]); };
-  const uint8_t lead = byte(pos);
-  size_t length = 0;
-  uint8_t low = 0x80;
-  uint8_t high = 0xBF;
-  if (lead < 0x80) {
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;
-    high = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return 0;
-  }
-  if (pos + length > text.size() || byte(pos + 1) < low || byte(pos + 1) > high) {
-    return 0;
-  }
-  for (size_t at = pos + 2; at < pos + length; ++at) {
-    if (byte(at) < 0x80 || byte(at) > 0xBF) {
-      return 0;
-    }
-  }
-  return length;
-}
 
 // JIS X 0208 reads these bytes as other characters than code page 932 does:
 // text decoded by a JIS-based reader comes back to the file's own bytes, as
@@ -71,7 +39,7 @@ std::string utf8_to_shift_jis(std::string_view text, std::vector<EncodedCharacte
   CodePage932Encoder encoder;
   size_t pos = 0;
   while (pos < text.size()) {
-    const size_t length = utf8_length(text, pos);
+    const size_t length = utf8_sequence_length(text, pos);
     const size_t before = out.size();
     if (length == 1) {
       out += text[pos];
