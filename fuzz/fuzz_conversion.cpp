@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "brace/brace.h"
-#include "brace/cold_path.h"
 #include "host/byte_io.h"
 #include "host/text_file.h"
 #include "scanner/parallel_file.h"

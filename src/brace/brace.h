@@ -13,49 +13,80 @@
 
 namespace vodiv {
 
-// The tokens of one construct, as views into the source line. The first few
-// are kept in place, so a usual construct needs no memory of its own.
+// The tokens of one construct, as views into the source line. They lie end
+// to end, so each is kept as the place where it ends; the first few places
+// are kept in the list itself, so a usual construct needs no memory of its own.
 class NoteTokenList {
  public:
   NoteTokenList() = default;
   // Only the places in use are copied; the others are never read.
-  NoteTokenList(const NoteTokenList& other) : spilled_(other.spilled_), size_(other.size_) {
-    std::copy_n(other.in_place_, std::min(size_, kInPlace), in_place_);
+  NoteTokenList(const NoteTokenList& other)
+      : base_(other.base_), size_(other.size_), spilled_(other.spilled_) {
+    std::copy_n(other.in_place_, size_ == 0 ? 0 : std::min(size_, kInPlace) + 1, in_place_);
   }
   NoteTokenList& operator=(const NoteTokenList& other) {
-    spilled_ = other.spilled_;
+    base_ = other.base_;
     size_ = other.size_;
-    std::copy_n(other.in_place_, std::min(size_, kInPlace), in_place_);
+    spilled_ = other.spilled_;
+    std::copy_n(other.in_place_, size_ == 0 ? 0 : std::min(size_, kInPlace) + 1, in_place_);
     return *this;
   }
 
-  void push_back(std::string_view token) {
-    if (size_ < kInPlace) {
-      in_place_[size_] = Span{token.data(), token.size()};
-    } else {
-      if (size_ == kInPlace) {
-        spilled_.assign(in_place_, in_place_ + kInPlace);
-      }
-      spilled_.push_back(Span{token.data(), token.size()});
+  // Ends the token that started at `first` (the line's first token) or at
+  // the end of the one before, just before `end`.
+  void push_back(const char* first, const char* end) {
+    if (size_ == 0) {
+      base_ = first;
+      in_place_[0] = 0;
     }
-    ++size_;
+    const auto offset = static_cast<size_t>(end - base_);
+    if (size_ < kInPlace) {
+      in_place_[size_ + 1] = offset;
+      ++size_;
+    } else {
+      spill(offset);
+    }
   }
   size_t size() const { return size_; }
   std::string_view operator[](size_t index) const {
-    const Span& span = size_ <= kInPlace ? in_place_[index] : spilled_[index];
-    return {span.data, span.size};
+    const size_t* bounds = this->bounds();
+    return {base_ + bounds[index], bounds[index + 1] - bounds[index]};
+  }
+  // The tokens as they stand, for a loop over them; valid until the next push.
+  struct View {
+    const char* base;
+    const size_t* bounds;
+    std::string_view operator[](size_t index) const {
+      return {base + bounds[index], bounds[index + 1] - bounds[index]};
+    }
+  };
+  View view() const { return View{base_, bounds()}; }
+  // Tokens first to last, as one run.
+  std::string_view run(size_t first, size_t last) const {
+    const std::string_view from = (*this)[first];
+    const std::string_view to = (*this)[last];
+    return {from.data(), static_cast<size_t>(to.data() + to.size() - from.data())};
   }
 
  private:
-  struct Span {
-    const char* data;
-    size_t size;
-  };
-  static constexpr size_t kInPlace = 8;
-  // Left unset until used: a construct pays nothing for places it does not need.
-  Span in_place_[kInPlace];
-  std::vector<Span> spilled_;
+  // Token i runs from bounds()[i] to bounds()[i + 1], counted from base_.
+  const size_t* bounds() const { return size_ <= kInPlace ? in_place_ : spilled_.data(); }
+
+  void spill(size_t offset) {
+    if (size_ == kInPlace) {
+      spilled_.assign(in_place_, in_place_ + kInPlace + 1);
+    }
+    spilled_.push_back(offset);
+    ++size_;
+  }
+
+  static constexpr size_t kInPlace = 16;
+  const char* base_ = nullptr;
   size_t size_ = 0;
+  // Where each token begins and the last one ends. Left unset until used: a
+  // construct pays nothing for places it does not need.
+  size_t in_place_[kInPlace + 1];
+  std::vector<size_t> spilled_;
 };
 
 struct BraceNotes {
@@ -96,6 +127,12 @@ ResultCode expand_brace(std::string_view line, size_t& read_pos, OutputLine& out
 // past the line feed is read.
 bool expand_brace_quietly(std::string_view text, size_t& read_pos, OutputLine& output_line,
                           const FileSettings& settings);
+
+// The reporting path: reads the construct, reports every warning and fault
+// it finds, exactly, and expands it unless it failed. Every construct that
+// warns or fails goes this way.
+ResultCode expand_brace_cold(std::string_view line, size_t& read_pos, OutputLine& output_line,
+                             const FileSettings& settings, Diagnostics& diagnostics);
 
 // What a bend rate is worked out from: the distance in the part's units
 // over the bend steps, plus one.

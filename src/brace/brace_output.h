@@ -102,8 +102,9 @@ inline size_t bend_room(std::string_view first, std::string_view second, std::st
 }
 
 // "first length dots _second delay,speed,rate" and the trailing octave marks.
-inline char* put_bend(char* at, std::string_view first, std::string_view second,
-                      std::string_view trailing, const BraceSuffix& suffix, int rate) {
+[[gnu::always_inline]] inline char* put_bend(char* at, std::string_view first,
+                                             std::string_view second, std::string_view trailing,
+                                             const BraceSuffix& suffix, int rate) {
   at = put_text(at, first);
   if (suffix.sharp) {
     *at++ = '#';
@@ -129,8 +130,9 @@ inline char* put_bend(char* at, std::string_view first, std::string_view second,
 // caller has made room: the tokens' sizes, (1 + kNumberRoom) for each, and
 // the trailing marks.
 template <class Tokens>
-char* put_continuous(char* at, const Tokens& tokens, size_t count, const ShareSplit& split,
-                     std::string_view trailing) {
+[[gnu::always_inline]] inline char* put_continuous(char* at, const Tokens& tokens, size_t count,
+                                                   const ShareSplit& split,
+                                                   std::string_view trailing) {
   ShareWalk walk = start_share_walk(split, count);
   for (size_t idx = 0; idx < count; ++idx) {
     at = put_text(at, tokens[idx]);
@@ -139,16 +141,5 @@ char* put_continuous(char* at, const Tokens& tokens, size_t count, const ShareSp
   }
   return put_text(at, trailing);
 }
-
-// The cold path's third phase: appends the expansion to output_line, or
-// reports 207, 209 or 210 and leaves output_line as it was. end_pos is the
-// first byte after the suffix.
-ResultCode write_bend(std::string_view line, size_t brace_pos, size_t end_pos,
-                      const BraceNotes& notes, const BraceSuffix& suffix, BendMode bend_mode,
-                      OutputLine& output_line, Diagnostics& diagnostics);
-
-ResultCode write_continuous(std::string_view line, size_t brace_pos, size_t end_pos,
-                            const BraceNotes& notes, const BraceSuffix& suffix,
-                            OutputLine& output_line, Diagnostics& diagnostics);
 
 }  // namespace vodiv

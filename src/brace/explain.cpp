@@ -1,7 +1,6 @@
 #include "brace/explain.h"
 
-#include "brace/note_list.h"
-#include "brace/suffix.h"
+#include "brace/brace_reader.h"
 #include "mml/count_notation.h"
 
 namespace vodiv {
@@ -9,20 +8,15 @@ namespace vodiv {
 BraceExplanation explain_brace(std::string_view line, size_t brace_pos,
                                const FileSettings& settings) {
   BraceExplanation explanation;
-  // Everything was reported when the construct was converted; this reading
-  // only wants the figures.
-  Diagnostics quiet;
-  size_t body_end = 0;
-  if (is_failure(read_brace_notes(line, brace_pos, settings.key_signature, explanation.notes,
-                                  body_end, quiet))) {
+  const BraceReading reading = read_brace(line, brace_pos, &settings);
+  explanation.notes = reading.notes;
+  explanation.suffix = reading.suffix;
+  // Only a construct whose suffix could be read has figures to explain.
+  if (reading.end_pos == 0) {
     return explanation;
   }
-  BraceSuffix& suffix = explanation.suffix;
-  size_t end_pos = body_end + 1;
-  if (is_failure(read_brace_suffix(line, brace_pos, end_pos, explanation.notes.continuous, settings,
-                                   suffix, quiet))) {
-    return explanation;
-  }
+  const BraceSuffix& suffix = explanation.suffix;
+  const size_t end_pos = reading.end_pos;
   explanation.end_pos = end_pos;
   explanation.undotted_clocks = suffix.length_omitted
                                     ? settings.default_note_count

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "mml/notes.h"
+
 namespace vodiv {
 
 // Up to three decimal digits, as the count notation writes them.
@@ -13,7 +15,19 @@ struct DecimalNumber {
   bool fourth_digit = false;  // a fourth digit follows the third, unread
 };
 
-DecimalNumber read_decimal(std::string_view line, size_t pos);
+inline DecimalNumber read_decimal(std::string_view line, size_t pos) {
+  DecimalNumber number;
+  while (pos < line.size() && has_class(line[pos], DIGIT)) {
+    if (number.digits == 3) {
+      number.fourth_digit = true;
+      break;
+    }
+    number.value = number.value * 10 + (line[pos] - '0');
+    ++number.digits;
+    ++pos;
+  }
+  return number;
+}
 
 // The value of "hh" at pos, 0 to 255; -1 when either byte is not a hex digit
 // or lies past the end of the line.
@@ -29,9 +43,34 @@ struct Clocks {
 // whole_note_count / number clocks, with a warning when that does not come
 // out even; a number after '#' is clocks already. Each dot then adds half of
 // the previous addition, with a warning whenever an odd half is cut.
-Clocks length_to_clocks(int16_t number, bool divide, uint8_t whole_note_count, size_t dots);
+inline Clocks length_to_clocks(int16_t number, bool divide, uint8_t whole_note_count, size_t dots) {
+  Clocks clocks;
+  clocks.value = number;
+  if (divide && number > 0) {
+    if (whole_note_count % number != 0) {
+      ++clocks.warnings;
+    }
+    clocks.value = static_cast<int16_t>(whole_note_count / number);
+  }
+  int16_t half = clocks.value;
+  // Once the half is 0 further dots change nothing and warn of nothing.
+  for (size_t dot = 0; dot < dots && half != 0; ++dot) {
+    if (half % 2 != 0) {
+      ++clocks.warnings;
+    }
+    half = static_cast<int16_t>(half / 2);
+    clocks.value = static_cast<int16_t>(clocks.value + half);
+  }
+  return clocks;
+}
 
 // How many '.' follow at pos.
-size_t count_dots(std::string_view line, size_t pos);
+inline size_t count_dots(std::string_view line, size_t pos) {
+  size_t dots = 0;
+  while (pos + dots < line.size() && line[pos + dots] == '.') {
+    ++dots;
+  }
+  return dots;
+}
 
 }  // namespace vodiv

@@ -29,4 +29,7 @@ struct FileSettings {
   bool operator==(const FileSettings&) const = default;
 };
 
+// The settings at the top of every file.
+inline constexpr FileSettings kInitialSettings{};
+
 }  // namespace vodiv

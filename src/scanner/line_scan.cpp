@@ -3,7 +3,6 @@
 #include <string>
 
 #include "brace/brace.h"
-#include "brace/cold_path.h"
 #include "mml/notes.h"
 #include "scanner/count_commands.h"
 #include "scanner/lexing.h"

@@ -1,4 +1,3 @@
-#include "brace/cold_path.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "brace/brace.h"
-#include "brace/cold_path.h"
 #include "host/byte_buffer.h"
 #include "support/byte_doubles.h"
 #include "support/tool_texts.h"

@@ -1,0 +1,396 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+#include "brace/brace.h"
+#include "brace/brace_output.h"
+#include "mml/count_notation.h"
+#include "mml/notes.h"
+
+namespace vodiv {
+
+// A fault found in a construct, with the cut of the line its report makes:
+// the echo runs up to `cut`, the rest from it, and the report points there.
+struct BraceFault {
+  ResultCode code;
+  size_t cut;
+  size_t end;  // just past what was read; the report keeps it within the line
+  PointerForm form;
+  int whole_note_count;  // named by the text of 204
+};
+
+// Everything one reading of a construct found, with nothing reported yet.
+// Positions are offsets in the text read, from the line's first byte.
+struct BraceReading {
+  size_t brace_pos = 0;
+  size_t body_end = 0;  // the '}', or the byte the body could not be read past
+  size_t end_pos = 0;   // the first byte after the suffix, as far as it was read
+  BraceNotes notes;     // its tokens point into the text read
+  BraceSuffix suffix;
+  unsigned warnings = 0;  // each one is reported for [brace_pos, warning_end)
+  size_t warning_end = 0;
+  // An unclosed body with fewer than two notes is reported twice; every
+  // other fault ends the reading where it is found.
+  // Left unset until a fault is found: a construct that converts never pays for them.
+  BraceFault faults[2];
+  size_t fault_count = 0;
+  int rate = 0;      // two notes: the bend rate
+  ShareSplit split;  // three or more: how the count is shared
+
+  bool failed() const { return fault_count != 0; }
+  bool quiet() const { return warnings == 0 && fault_count == 0; }
+  // The code the conversion goes on with: the last fault's, or 101 after a warning.
+  ResultCode code() const {
+    if (failed()) {
+      return faults[fault_count - 1].code;
+    }
+    return warnings != 0 ? ResultCode::WARNING : ResultCode::OK;
+  }
+};
+
+// The reading's steps, kept here so that the conversion's hot path takes
+// them in line.
+namespace brace_reading {
+
+// One reading under way.
+struct ReadState {
+  std::string_view text;
+  const FileSettings& settings;
+  bool figures;  // the settings are known, so clocks, fields and output are checked
+  BraceReading& reading;
+  size_t pos;
+};
+
+inline bool at(std::string_view text, size_t pos, char c) {
+  return pos < text.size() && text[pos] == c;
+}
+
+// Records a fault; false, since every fault but the body's first ends the reading.
+inline bool fail(BraceReading& reading, const BraceFault& fault) {
+  reading.faults[reading.fault_count++] = fault;
+  return false;
+}
+
+// Pitches are 8-bit and wrap.
+inline void add_to_pitch(int8_t& pitch, int amount) {
+  pitch = static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint8_t>(pitch) + amount));
+}
+
+// The body's state between its bytes, kept apart from the reading so that
+// it stays in registers while the bytes are read.
+struct BodyScan {
+  size_t token_start;
+  size_t note_count = 0;
+  size_t last_note_token = 0;
+  int8_t start_pitch = 0;
+  int8_t end_pitch = 0;
+  int8_t first_key = 0;
+  int8_t second_key = 0;
+};
+
+// Cuts the token collected so far at a note letter or an octave mark. A run
+// of octave marks stays joined to what follows it.
+inline void cut_token(const char* s, size_t pos, BodyScan& scan, NoteTokenList& tokens) {
+  if (pos == scan.token_start || has_class(s[pos - 1], OCTAVE_MARK)) {
+    return;
+  }
+  tokens.push_back(s + scan.token_start, s + pos);
+  scan.token_start = pos;
+}
+
+inline void take_note_letter(const char* s, size_t pos, const KeySignature& key, BodyScan& scan,
+                             NoteTokenList& tokens) {
+  const char c = s[pos];
+  const int8_t entry = key_entry(key, c);
+  if (scan.note_count == 0) {
+    add_to_pitch(scan.start_pitch, note_pitch(c) + entry);
+    scan.first_key = entry;
+  } else if (scan.note_count == 1) {
+    add_to_pitch(scan.end_pitch, note_pitch(c) + entry);
+    scan.second_key = entry;
+  }
+  cut_token(s, pos, scan, tokens);
+  scan.last_note_token = tokens.size();
+  ++scan.note_count;
+}
+
+// An accidental acts on the latest note, and '=' takes its key away.
+inline void take_accidental(char c, BodyScan& scan) {
+  const int step = c == '+' ? 1 : c == '-' ? -1 : 0;
+  if (scan.note_count == 1) {
+    add_to_pitch(scan.start_pitch, c == '=' ? -scan.first_key : step);
+  } else if (scan.note_count == 2) {
+    add_to_pitch(scan.end_pitch, c == '=' ? -scan.second_key : step);
+  }
+}
+
+// The bytes of the body from pos on; the position of the byte that ends it.
+[[gnu::always_inline]] inline size_t scan_body(std::string_view text, size_t pos,
+                                               const KeySignature& key, BodyScan& scan,
+                                               NoteTokenList& tokens) {
+  const char* s = text.data();
+  const size_t size = text.size();
+  for (; pos < size; ++pos) {
+    const uint8_t classes = kByteClasses[static_cast<uint8_t>(s[pos])];
+    if ((classes & NOTE_LETTER) != 0) {
+      take_note_letter(s, pos, key, scan, tokens);
+    } else if ((classes & OCTAVE_MARK) != 0) {
+      if (scan.note_count == 1) {
+        add_to_pitch(scan.end_pitch, s[pos] == '>' ? 12 : -12);
+      }
+      cut_token(s, pos, scan, tokens);
+    } else if ((classes & ACCIDENTAL) != 0) {
+      take_accidental(s[pos], scan);
+    } else {
+      break;
+    }
+  }
+  return pos;
+}
+
+// The notes up to '}'. An unclosed body is a stray byte where it stops, and
+// fewer than two notes is a fault of its own after that.
+[[gnu::always_inline]] inline bool read_body(ReadState& state) {
+  const std::string_view text = state.text;
+  BraceReading& reading = state.reading;
+  BraceNotes& notes = reading.notes;
+  BodyScan scan{reading.brace_pos + 1};
+  const size_t pos =
+      scan_body(text, scan.token_start, state.settings.key_signature, scan, notes.tokens);
+  const bool closed = pos < text.size() && text[pos] == '}';
+  if (closed && pos != scan.token_start) {
+    notes.tokens.push_back(text.data() + scan.token_start, text.data() + pos);
+  }
+  notes.start_pitch = scan.start_pitch;
+  notes.end_pitch = scan.end_pitch;
+  notes.note_count = scan.note_count;
+  notes.last_note_token = scan.last_note_token;
+  notes.continuous = scan.note_count > 2;
+  reading.body_end = pos;
+  if (!closed) {
+    fail(reading, BraceFault{ResultCode::BAD_NOTE_IN_BRACE, pos, pos + 1, PointerForm::RIGHT, 0});
+  }
+  if (scan.note_count < 2) {
+    const size_t through = pos < text.size() ? pos + 1 : pos;
+    fail(reading, BraceFault{ResultCode::TOO_FEW_NOTES, through, through, PointerForm::RIGHT, 0});
+  }
+  state.pos = pos + 1;
+  return !reading.failed();
+}
+
+// The first thing written after '}': '#', then '$hh', then digits; false
+// when none of it gives a length.
+[[gnu::always_inline]] inline bool read_length_number(ReadState& state, int16_t& value,
+                                                      DecimalNumber& number) {
+  BraceSuffix& suffix = state.reading.suffix;
+  size_t& pos = state.pos;
+  const size_t sharp_pos = pos;
+  if (at(state.text, pos, '#')) {
+    suffix.sharp = true;
+    ++pos;
+  }
+  if (at(state.text, pos, '$')) {
+    suffix.hex = true;
+    const int hex = read_hex_pair(state.text, pos + 1);
+    if (hex < 0) {
+      return fail(state.reading,
+                  BraceFault{ResultCode::BAD_HEX, pos + 1, pos + 3, PointerForm::RIGHT, 0});
+    }
+    value = static_cast<int16_t>(hex);
+    pos += 3;
+  }
+  number = read_decimal(state.text, pos);
+  if (number.digits == 0) {
+    if (suffix.sharp && !suffix.hex) {
+      return fail(state.reading, BraceFault{ResultCode::NO_COUNT_AFTER_SHARP, sharp_pos,
+                                            sharp_pos + 1, PointerForm::RIGHT, 0});
+    }
+    if (!suffix.sharp && !suffix.hex) {
+      value = state.settings.default_note_count;
+      suffix.length_omitted = true;
+    }
+  } else if (!suffix.hex) {
+    // Digits after $hh are read and dropped.
+    value = static_cast<int16_t>(number.value);
+  }
+  return true;
+}
+
+// The length and its dots, worked out in clocks.
+[[gnu::always_inline]] inline bool read_length(ReadState& state) {
+  BraceReading& reading = state.reading;
+  BraceSuffix& suffix = reading.suffix;
+  int16_t value = 0;
+  DecimalNumber number;
+  if (!read_length_number(state, value, number)) {
+    return false;
+  }
+  const size_t digits_start = state.pos;
+  state.pos += number.digits;
+  if (!suffix.length_omitted) {
+    suffix.written_number = value;
+  }
+  const bool divide = !suffix.sharp && !suffix.length_omitted;
+  if (divide && value > 0) {
+    suffix.written_length = value;
+  }
+  suffix.dots = count_dots(state.text, state.pos);
+  state.pos += suffix.dots;
+  const uint8_t whole = state.settings.whole_note_count;
+  const Clocks clocks = length_to_clocks(value, divide, whole, suffix.dots);
+  ResultCode code = number.fourth_digit ? ResultCode::NUMBER_OVER_255 : ResultCode::OK;
+  if (state.figures) {
+    reading.warnings = clocks.warnings;
+    reading.warning_end = state.pos;
+    if (clocks.value > 255) {
+      code = ResultCode::NUMBER_OVER_255;
+    } else if (clocks.value < 1) {
+      code = ResultCode::COUNT_BELOW_1;
+    }
+  }
+  if (is_failure(code)) {
+    // A fourth digit was read too, so the report covers it.
+    const size_t end = number.fourth_digit ? state.pos + 1 : state.pos;
+    return fail(reading, BraceFault{code, digits_start, end, PointerForm::RIGHT, whole});
+  }
+  suffix.count = static_cast<uint8_t>(clocks.value);
+  return true;
+}
+
+// One delay or speed number, opened by the ',' at comma_pos.
+inline bool take_bend_field(ReadState& state, size_t comma_pos, const DecimalNumber& number) {
+  BraceSuffix& suffix = state.reading.suffix;
+  const size_t field_end = state.pos + number.digits;
+  ResultCode code = number.fourth_digit ? ResultCode::FIELD_OVER_255 : ResultCode::OK;
+  if (number.value > 255) {
+    code = ResultCode::FIELD_OVER_255;
+  } else if (number.value < 1) {
+    code = ResultCode::FIELD_BELOW_1;
+  }
+  if (is_failure(code)) {
+    const size_t end = field_end + (number.fourth_digit ? 1 : 0);
+    return fail(state.reading, BraceFault{code, comma_pos + 1, end, PointerForm::RIGHT, 0});
+  }
+  const auto value = static_cast<uint8_t>(number.value);
+  if (!suffix.delay_given) {
+    suffix.delay_given = true;
+    suffix.delay = value;
+    if (state.figures && suffix.delay >= suffix.count) {
+      return fail(state.reading, BraceFault{ResultCode::DELAY_TOO_LONG, comma_pos + 1, field_end,
+                                            PointerForm::RIGHT, 0});
+    }
+  } else {
+    suffix.speed_given = true;
+    suffix.speed = value;
+    if (state.figures &&
+        (suffix.speed >= suffix.count || suffix.count - suffix.delay < suffix.speed)) {
+      return fail(state.reading, BraceFault{ResultCode::SPEED_TOO_SLOW, comma_pos + 1, field_end,
+                                            PointerForm::RIGHT, 0});
+    }
+  }
+  state.pos = field_end;
+  return true;
+}
+
+// A bend's delay and speed: at most two fields, each of which may be empty.
+[[gnu::always_inline]] inline bool read_bend_fields(ReadState& state) {
+  BraceSuffix& suffix = state.reading.suffix;
+  while (at(state.text, state.pos, ',') && !suffix.speed_given) {
+    const size_t comma_pos = state.pos++;
+    const DecimalNumber number = read_decimal(state.text, state.pos);
+    if (number.digits == 0) {
+      (suffix.delay_given ? suffix.speed_given : suffix.delay_given) = true;
+      continue;
+    }
+    if (!take_bend_field(state, comma_pos, number)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// What the output needs: the rate of a bend, the split of continuous notes.
+[[gnu::always_inline]] inline void check_output(ReadState& state) {
+  BraceReading& reading = state.reading;
+  const size_t end_pos = reading.end_pos;
+  const BraceSuffix& suffix = reading.suffix;
+  if (reading.notes.continuous) {
+    // Only the tokens up to the last note take a share.
+    reading.split = split_count(suffix.count, reading.notes.last_note_token + 1);
+    if (reading.split.base < 1) {
+      fail(reading, BraceFault{ResultCode::SHARE_BELOW_1, end_pos, end_pos, PointerForm::LEFT, 0});
+    }
+    return;
+  }
+  reading.rate = calc_bend_rate(reading.notes.start_pitch, reading.notes.end_pitch, suffix.count,
+                                state.settings.bend_mode, suffix.delay, suffix.speed);
+  if (reading.rate < 0) {
+    const size_t through = end_pos < state.text.size() ? end_pos + 1 : end_pos;
+    fail(reading, BraceFault{ResultCode::DELAY_TOO_LONG, through, std::max(through, end_pos),
+                             PointerForm::LEFT, 0});
+  } else if (reading.rate > 127) {
+    fail(reading, BraceFault{ResultCode::RATE_TOO_LARGE, end_pos, end_pos, PointerForm::LEFT, 0});
+  }
+}
+
+}  // namespace brace_reading
+
+// Reads the construct whose '{' stands at brace_pos. `text` runs from the
+// line's first byte at least to its end; nothing past the line feed is read.
+// Without settings only what the bytes alone decide is read and checked:
+// how far the construct runs and whether it can be read at all; settings
+// never change that for a construct that converts.
+[[gnu::always_inline]] inline BraceReading read_brace(std::string_view text, size_t brace_pos,
+                                                      const FileSettings* settings) {
+  using namespace brace_reading;
+
+  BraceReading reading;
+  reading.brace_pos = brace_pos;
+  ReadState state{text, settings != nullptr ? *settings : kInitialSettings, settings != nullptr,
+                  reading, brace_pos};
+  if (!read_body(state) || !read_length(state)) {
+    return reading;
+  }
+  if (!reading.notes.continuous && !read_bend_fields(state)) {
+    return reading;
+  }
+  reading.end_pos = state.pos;
+  if (state.figures) {
+    check_output(state);
+  }
+  return reading;
+}
+
+// Writes the reading's warnings and faults, cut from `line` (the whole
+// source line), and returns its code.
+ResultCode report_brace(const BraceReading& reading, std::string_view line,
+                        Diagnostics& diagnostics);
+
+// Appends the expansion of a reading that did not fail.
+[[gnu::always_inline]] inline void write_expansion(const BraceReading& reading,
+                                                   OutputLine& output_line) {
+  // Copied, so that writing the output's bytes does not make them be read again.
+  const BraceNotes& notes = reading.notes;
+  const NoteTokenList::View tokens = notes.tokens.view();
+  const BraceSuffix suffix = reading.suffix;
+  const ShareSplit split = reading.split;
+  // The octave marks after the last note keep their place at the end; the
+  // tokens lie end to end from the byte after the '{' to the '}'.
+  const size_t sharing = notes.last_note_token + 1;
+  const size_t body_start = reading.brace_pos + 1;
+  const size_t trailing_start = body_start + tokens.bounds[sharing];
+  const std::string_view trailing(tokens.base + tokens.bounds[sharing],
+                                  reading.body_end - trailing_start);
+  ByteBuffer& block = output_line.block;
+  if (!notes.continuous) {
+    char* at = block.room(bend_room(tokens[0], tokens[1], trailing, suffix.dots));
+    block.commit_to(put_bend(at, tokens[0], tokens[1], trailing, suffix, reading.rate));
+    return;
+  }
+  char* at = block.room(reading.body_end - body_start + sharing * (1 + kNumberRoom));
+  block.commit_to(put_continuous(at, tokens, sharing, split, trailing));
+}
+
+}  // namespace vodiv
