@@ -32,13 +32,13 @@ class NoteTokenList {
     return *this;
   }
 
-  // Ends the token that started at `first` (the line's first token) or at
-  // the end of the one before, just before `end`.
-  void push_back(const char* first, const char* end) {
-    if (size_ == 0) {
-      base_ = first;
-      in_place_[0] = 0;
-    }
+  // The first token will start at `first`.
+  void start(const char* first) {
+    base_ = first;
+    in_place_[0] = 0;
+  }
+  // Ends the latest token just before `end`; the next one starts there.
+  void push_back(const char* end) {
     const auto offset = static_cast<size_t>(end - base_);
     if (size_ < kInPlace) {
       in_place_[size_ + 1] = offset;
@@ -61,6 +61,7 @@ class NoteTokenList {
     }
   };
   View view() const { return View{base_, bounds()}; }
+  bool overflowed() const { return false; }  // it grows instead
   // Tokens first to last, as one run.
   std::string_view run(size_t first, size_t last) const {
     const std::string_view from = (*this)[first];
@@ -89,8 +90,38 @@ class NoteTokenList {
   std::vector<size_t> spilled_;
 };
 
-struct BraceNotes {
-  NoteTokenList tokens;
+// The first tokens of a construct, held in place and never more: a list
+// that overflows says so, and the construct is read again with a list that
+// grows. The quiet path uses it, so that nothing of a reading leaves the
+// registers.
+template <size_t kPlaces>
+class InPlaceTokens {
+ public:
+  void start(const char* first) {
+    base_ = first;
+    bounds_[0] = 0;
+  }
+  void push_back(const char* end) {
+    if (size_ == kPlaces) {
+      overflowed_ = true;
+      return;
+    }
+    bounds_[++size_] = static_cast<size_t>(end - base_);
+  }
+  size_t size() const { return size_; }
+  NoteTokenList::View view() const { return NoteTokenList::View{base_, bounds_}; }
+  bool overflowed() const { return overflowed_; }
+
+ private:
+  const char* base_ = nullptr;
+  size_t size_ = 0;
+  bool overflowed_ = false;
+  size_t bounds_[kPlaces + 1];  // left unset until used
+};
+
+template <class Tokens>
+struct BasicBraceNotes {
+  Tokens tokens;
   int8_t start_pitch = 0;
   int8_t end_pitch = 0;
   size_t note_count = 0;
@@ -99,6 +130,8 @@ struct BraceNotes {
   size_t last_note_token = 0;
   bool continuous = false;
 };
+
+using BraceNotes = BasicBraceNotes<NoteTokenList>;
 
 struct BraceSuffix {
   uint8_t count = 0;

@@ -23,43 +23,47 @@ struct BraceFault {
 
 // Everything one reading of a construct found, with nothing reported yet.
 // Positions are offsets in the text read, from the line's first byte.
-struct BraceReading {
+template <class Tokens>
+struct BasicBraceReading {
   size_t brace_pos = 0;
-  size_t body_end = 0;  // the '}', or the byte the body could not be read past
-  size_t end_pos = 0;   // the first byte after the suffix, as far as it was read
-  BraceNotes notes;     // its tokens point into the text read
+  size_t body_end = 0;            // the '}', or the byte the body could not be read past
+  size_t end_pos = 0;             // the first byte after the suffix, as far as it was read
+  BasicBraceNotes<Tokens> notes;  // its tokens point into the text read
   BraceSuffix suffix;
   unsigned warnings = 0;  // each one is reported for [brace_pos, warning_end)
   size_t warning_end = 0;
-  // An unclosed body with fewer than two notes is reported twice; every
-  // other fault ends the reading where it is found.
-  // Left unset until a fault is found: a construct that converts never pays for them.
-  BraceFault faults[2];
-  size_t fault_count = 0;
+  // The fault that ends the reading, where it is found. An unclosed body
+  // with fewer than two notes is also a stray byte, reported first.
+  bool failed = false;
+  bool stray_byte_too = false;
+  BraceFault fault;  // left unset until a fault is found
   int rate = 0;      // two notes: the bend rate
   ShareSplit split;  // three or more: how the count is shared
 
-  bool failed() const { return fault_count != 0; }
-  bool quiet() const { return warnings == 0 && fault_count == 0; }
+  // Expands with nothing to report, read whole.
+  bool quiet() const { return warnings == 0 && !failed && !notes.tokens.overflowed(); }
   // The code the conversion goes on with: the last fault's, or 101 after a warning.
   ResultCode code() const {
-    if (failed()) {
-      return faults[fault_count - 1].code;
+    if (failed) {
+      return fault.code;
     }
     return warnings != 0 ? ResultCode::WARNING : ResultCode::OK;
   }
 };
+
+using BraceReading = BasicBraceReading<NoteTokenList>;
 
 // The reading's steps, kept here so that the conversion's hot path takes
 // them in line.
 namespace brace_reading {
 
 // One reading under way.
+template <class Tokens>
 struct ReadState {
   std::string_view text;
   const FileSettings& settings;
   bool figures;  // the settings are known, so clocks, fields and output are checked
-  BraceReading& reading;
+  BasicBraceReading<Tokens>& reading;
   size_t pos;
 };
 
@@ -67,9 +71,11 @@ inline bool at(std::string_view text, size_t pos, char c) {
   return pos < text.size() && text[pos] == c;
 }
 
-// Records a fault; false, since every fault but the body's first ends the reading.
-inline bool fail(BraceReading& reading, const BraceFault& fault) {
-  reading.faults[reading.fault_count++] = fault;
+// Records the fault that ends the reading; false, to say so.
+template <class Reading>
+inline bool fail(Reading& reading, const BraceFault& fault) {
+  reading.failed = true;
+  reading.fault = fault;
   return false;
 }
 
@@ -92,16 +98,18 @@ struct BodyScan {
 
 // Cuts the token collected so far at a note letter or an octave mark. A run
 // of octave marks stays joined to what follows it.
-inline void cut_token(const char* s, size_t pos, BodyScan& scan, NoteTokenList& tokens) {
+template <class Tokens>
+inline void cut_token(const char* s, size_t pos, BodyScan& scan, Tokens& tokens) {
   if (pos == scan.token_start || has_class(s[pos - 1], OCTAVE_MARK)) {
     return;
   }
-  tokens.push_back(s + scan.token_start, s + pos);
+  tokens.push_back(s + pos);
   scan.token_start = pos;
 }
 
+template <class Tokens>
 inline void take_note_letter(const char* s, size_t pos, const KeySignature& key, BodyScan& scan,
-                             NoteTokenList& tokens) {
+                             Tokens& tokens) {
   const char c = s[pos];
   const int8_t entry = key_entry(key, c);
   if (scan.note_count == 0) {
@@ -127,9 +135,10 @@ inline void take_accidental(char c, BodyScan& scan) {
 }
 
 // The bytes of the body from pos on; the position of the byte that ends it.
+template <class Tokens>
 [[gnu::always_inline]] inline size_t scan_body(std::string_view text, size_t pos,
                                                const KeySignature& key, BodyScan& scan,
-                                               NoteTokenList& tokens) {
+                                               Tokens& tokens) {
   const char* s = text.data();
   const size_t size = text.size();
   for (; pos < size; ++pos) {
@@ -152,16 +161,18 @@ inline void take_accidental(char c, BodyScan& scan) {
 
 // The notes up to '}'. An unclosed body is a stray byte where it stops, and
 // fewer than two notes is a fault of its own after that.
-[[gnu::always_inline]] inline bool read_body(ReadState& state) {
+template <class Tokens>
+[[gnu::always_inline]] inline bool read_body(ReadState<Tokens>& state) {
   const std::string_view text = state.text;
-  BraceReading& reading = state.reading;
-  BraceNotes& notes = reading.notes;
+  auto& reading = state.reading;
+  auto& notes = reading.notes;
   BodyScan scan{reading.brace_pos + 1};
+  notes.tokens.start(text.data() + scan.token_start);
   const size_t pos =
       scan_body(text, scan.token_start, state.settings.key_signature, scan, notes.tokens);
   const bool closed = pos < text.size() && text[pos] == '}';
   if (closed && pos != scan.token_start) {
-    notes.tokens.push_back(text.data() + scan.token_start, text.data() + pos);
+    notes.tokens.push_back(text.data() + pos);
   }
   notes.start_pitch = scan.start_pitch;
   notes.end_pitch = scan.end_pitch;
@@ -169,31 +180,36 @@ inline void take_accidental(char c, BodyScan& scan) {
   notes.last_note_token = scan.last_note_token;
   notes.continuous = scan.note_count > 2;
   reading.body_end = pos;
-  if (!closed) {
-    fail(reading, BraceFault{ResultCode::BAD_NOTE_IN_BRACE, pos, pos + 1, PointerForm::RIGHT, 0});
-  }
-  if (scan.note_count < 2) {
-    const size_t through = pos < text.size() ? pos + 1 : pos;
-    fail(reading, BraceFault{ResultCode::TOO_FEW_NOTES, through, through, PointerForm::RIGHT, 0});
-  }
   state.pos = pos + 1;
-  return !reading.failed();
+  if (scan.note_count < 2) {
+    reading.stray_byte_too = !closed;
+    const size_t through = pos < text.size() ? pos + 1 : pos;
+    return fail(reading,
+                BraceFault{ResultCode::TOO_FEW_NOTES, through, through, PointerForm::RIGHT, 0});
+  }
+  if (!closed) {
+    return fail(reading,
+                BraceFault{ResultCode::BAD_NOTE_IN_BRACE, pos, pos + 1, PointerForm::RIGHT, 0});
+  }
+  return true;
 }
 
 // The first thing written after '}': '#', then '$hh', then digits; false
 // when none of it gives a length.
-[[gnu::always_inline]] inline bool read_length_number(ReadState& state, int16_t& value,
+template <class Tokens>
+[[gnu::always_inline]] inline bool read_length_number(ReadState<Tokens>& state, int16_t& value,
                                                       DecimalNumber& number) {
   BraceSuffix& suffix = state.reading.suffix;
-  size_t& pos = state.pos;
+  const std::string_view text = state.text;
+  size_t pos = state.pos;
   const size_t sharp_pos = pos;
-  if (at(state.text, pos, '#')) {
+  if (at(text, pos, '#')) {
     suffix.sharp = true;
     ++pos;
   }
-  if (at(state.text, pos, '$')) {
+  if (at(text, pos, '$')) {
     suffix.hex = true;
-    const int hex = read_hex_pair(state.text, pos + 1);
+    const int hex = read_hex_pair(text, pos + 1);
     if (hex < 0) {
       return fail(state.reading,
                   BraceFault{ResultCode::BAD_HEX, pos + 1, pos + 3, PointerForm::RIGHT, 0});
@@ -201,7 +217,8 @@ inline void take_accidental(char c, BodyScan& scan) {
     value = static_cast<int16_t>(hex);
     pos += 3;
   }
-  number = read_decimal(state.text, pos);
+  state.pos = pos;
+  number = read_decimal(text, pos);
   if (number.digits == 0) {
     if (suffix.sharp && !suffix.hex) {
       return fail(state.reading, BraceFault{ResultCode::NO_COUNT_AFTER_SHARP, sharp_pos,
@@ -219,8 +236,9 @@ inline void take_accidental(char c, BodyScan& scan) {
 }
 
 // The length and its dots, worked out in clocks.
-[[gnu::always_inline]] inline bool read_length(ReadState& state) {
-  BraceReading& reading = state.reading;
+template <class Tokens>
+[[gnu::always_inline]] inline bool read_length(ReadState<Tokens>& state) {
+  auto& reading = state.reading;
   BraceSuffix& suffix = reading.suffix;
   int16_t value = 0;
   DecimalNumber number;
@@ -228,7 +246,7 @@ inline void take_accidental(char c, BodyScan& scan) {
     return false;
   }
   const size_t digits_start = state.pos;
-  state.pos += number.digits;
+  size_t pos = digits_start + number.digits;
   if (!suffix.length_omitted) {
     suffix.written_number = value;
   }
@@ -236,8 +254,10 @@ inline void take_accidental(char c, BodyScan& scan) {
   if (divide && value > 0) {
     suffix.written_length = value;
   }
-  suffix.dots = count_dots(state.text, state.pos);
-  state.pos += suffix.dots;
+  // Dots are rare, so they are only counted when there is one.
+  suffix.dots = at(state.text, pos, '.') ? count_dots(state.text, pos) : 0;
+  pos += suffix.dots;
+  state.pos = pos;
   const uint8_t whole = state.settings.whole_note_count;
   const Clocks clocks = length_to_clocks(value, divide, whole, suffix.dots);
   ResultCode code = number.fourth_digit ? ResultCode::NUMBER_OVER_255 : ResultCode::OK;
@@ -260,7 +280,9 @@ inline void take_accidental(char c, BodyScan& scan) {
 }
 
 // One delay or speed number, opened by the ',' at comma_pos.
-inline bool take_bend_field(ReadState& state, size_t comma_pos, const DecimalNumber& number) {
+template <class Tokens>
+inline bool take_bend_field(ReadState<Tokens>& state, size_t comma_pos,
+                            const DecimalNumber& number) {
   BraceSuffix& suffix = state.reading.suffix;
   const size_t field_end = state.pos + number.digits;
   ResultCode code = number.fourth_digit ? ResultCode::FIELD_OVER_255 : ResultCode::OK;
@@ -295,7 +317,8 @@ inline bool take_bend_field(ReadState& state, size_t comma_pos, const DecimalNum
 }
 
 // A bend's delay and speed: at most two fields, each of which may be empty.
-[[gnu::always_inline]] inline bool read_bend_fields(ReadState& state) {
+template <class Tokens>
+[[gnu::always_inline]] inline bool read_bend_fields(ReadState<Tokens>& state) {
   BraceSuffix& suffix = state.reading.suffix;
   while (at(state.text, state.pos, ',') && !suffix.speed_given) {
     const size_t comma_pos = state.pos++;
@@ -312,8 +335,9 @@ inline bool take_bend_field(ReadState& state, size_t comma_pos, const DecimalNum
 }
 
 // What the output needs: the rate of a bend, the split of continuous notes.
-[[gnu::always_inline]] inline void check_output(ReadState& state) {
-  BraceReading& reading = state.reading;
+template <class Tokens>
+[[gnu::always_inline]] inline void check_output(ReadState<Tokens>& state) {
+  auto& reading = state.reading;
   const size_t end_pos = reading.end_pos;
   const BraceSuffix& suffix = reading.suffix;
   if (reading.notes.continuous) {
@@ -342,14 +366,16 @@ inline bool take_bend_field(ReadState& state, size_t comma_pos, const DecimalNum
 // Without settings only what the bytes alone decide is read and checked:
 // how far the construct runs and whether it can be read at all; settings
 // never change that for a construct that converts.
-[[gnu::always_inline]] inline BraceReading read_brace(std::string_view text, size_t brace_pos,
-                                                      const FileSettings* settings) {
+template <class Tokens = NoteTokenList>
+[[gnu::always_inline]] inline BasicBraceReading<Tokens> read_brace(std::string_view text,
+                                                                   size_t brace_pos,
+                                                                   const FileSettings* settings) {
   using namespace brace_reading;
 
-  BraceReading reading;
+  BasicBraceReading<Tokens> reading;
   reading.brace_pos = brace_pos;
-  ReadState state{text, settings != nullptr ? *settings : kInitialSettings, settings != nullptr,
-                  reading, brace_pos};
+  ReadState<Tokens> state{text, settings != nullptr ? *settings : kInitialSettings,
+                          settings != nullptr, reading, brace_pos};
   if (!read_body(state) || !read_length(state)) {
     return reading;
   }
@@ -369,13 +395,13 @@ ResultCode report_brace(const BraceReading& reading, std::string_view line,
                         Diagnostics& diagnostics);
 
 // Appends the expansion of a reading that did not fail.
-[[gnu::always_inline]] inline void write_expansion(const BraceReading& reading,
+template <class Tokens>
+[[gnu::always_inline]] inline void write_expansion(const BasicBraceReading<Tokens>& reading,
                                                    OutputLine& output_line) {
-  // Copied, so that writing the output's bytes does not make them be read again.
-  const BraceNotes& notes = reading.notes;
+  const auto& notes = reading.notes;
   const NoteTokenList::View tokens = notes.tokens.view();
-  const BraceSuffix suffix = reading.suffix;
-  const ShareSplit split = reading.split;
+  const BraceSuffix& suffix = reading.suffix;
+  const ShareSplit& split = reading.split;
   // The octave marks after the last note keep their place at the end; the
   // tokens lie end to end from the byte after the '{' to the '}'.
   const size_t sharing = notes.last_note_token + 1;

@@ -5,7 +5,8 @@ namespace vodiv {
 
 bool expand_brace_quietly(std::string_view line, size_t& read_pos, OutputLine& output_line,
                           const FileSettings& settings) {
-  const BraceReading reading = read_brace(line, read_pos, &settings);
+  // More tokens than this are rare, and are read again by the reporting path.
+  const auto reading = read_brace<InPlaceTokens<16>>(line, read_pos, &settings);
   if (!reading.quiet()) {
     return false;
   }
@@ -18,7 +19,7 @@ ResultCode expand_brace_cold(std::string_view line, size_t& read_pos, OutputLine
                              const FileSettings& settings, Diagnostics& diagnostics) {
   const BraceReading reading = read_brace(line, read_pos, &settings);
   const ResultCode code = report_brace(reading, line, diagnostics);
-  if (!reading.failed()) {
+  if (!reading.failed) {
     write_expansion(reading, output_line);
     read_pos = reading.end_pos;
   }

@@ -52,7 +52,7 @@ Read read(std::string_view line, const KeySignature& ks = KeySignature{}) {
   BraceReading reading = read_brace(line, line.find('{'), &settings);
   if (reading.notes.note_count >= 2 && reading.body_end < line.size() &&
       line[reading.body_end] == '}') {
-    reading.fault_count = 0;
+    reading.failed = false;
   }
   r.code = report_brace(reading, line, diagnostics);
   r.notes = reading.notes;
@@ -230,7 +230,7 @@ Read read(const std::string& line, uint8_t whole_note_count = 128,
   diagnostics.line_number = 3;
   BraceReading reading = read_brace(line, line.find('{'), &settings);
   if (reading.end_pos != 0) {
-    reading.fault_count = 0;
+    reading.failed = false;
   }
   r.code = report_brace(reading, line, diagnostics);
   r.suffix = reading.suffix;
