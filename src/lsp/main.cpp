@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "check/options.h"
-#include "diag/lsp_messages.h"
+#include "lsp/lsp_messages.h"
 #include "host/console.h"
 #include "host/standard_input.h"
 #include "lsp/framing.h"

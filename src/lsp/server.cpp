@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "check/options.h"
-#include "diag/lsp_messages.h"
+#include "lsp/lsp_messages.h"
 #include "host/system.h"
 #include "lsp/hover.h"
 
