@@ -1,17 +1,14 @@
 #include "check/format.h"
 
 #include "brace/explain.h"
+#include "check/check_messages.h"
 #include "check/json.h"
-#include "diag/check_messages.h"
+#include "diag/text_pieces.h"
 #include "host/system.h"
 
 namespace vodiv {
 
 namespace {
-
-std::string number(uint64_t value) {
-  return std::to_string(value);
-}
 
 bool is_whole_file(const DiagnosticRecord& record) {
   return record.line_number == 0;
@@ -35,7 +32,7 @@ void append_gnu(std::string& out, const std::string& name, const DiagnosticRecor
   out += ": ";
   out += check_message(record.code, record.whole_note_count, language);
   out += " [";
-  out += number(static_cast<uint64_t>(code_number(record.code)));
+  out += number(code_number(record.code));
   out += "]\n";
 }
 
@@ -161,30 +158,17 @@ std::string length_words(const BraceExplanation& explanation, const FileSettings
     words = divided_length_words(settings.whole_note_count, suffix.written_number,
                                  explanation.undotted_clocks);
   }
-  return suffix.dots == 0 ? words : dotted_length_words(words, suffix.dots, suffix.count);
+  return suffix.dots == 0 ? words : dotted_length_words(words, suffix);
 }
 
 std::string figure_words(const BraceExplanation& explanation, const FileSettings& settings) {
   const std::string length = length_words(explanation, settings);
-  const BraceSuffix& suffix = explanation.suffix;
-  const BendFigures& bend = explanation.bend;
-  if (!explanation.notes.continuous) {
-    if (explanation.bend_mode == BEND_SEMITONE) {
-      return semitone_bend_words(length, bend.semitones, bend.distance, suffix.count, suffix.delay,
-                                 suffix.speed, bend.steps, bend.rate);
-    }
-    return period_bend_words(length, bend.lower_period, bend.upper_period, bend.distance,
-                             suffix.count, suffix.delay, suffix.speed, bend.steps, bend.rate);
+  if (explanation.notes.continuous) {
+    return continuous_words(length, explanation);
   }
-  std::string shares;
-  for (size_t share : explanation.shares) {
-    if (!shares.empty()) {
-      shares += ' ';
-    }
-    shares += number(share);
-  }
-  return continuous_words(length, explanation.sharing_tokens, suffix.count, explanation.split.base,
-                          explanation.split.remainder, shares);
+  return explanation.bend_mode == BEND_SEMITONE
+             ? semitone_bend_words(length, explanation.suffix, explanation.bend)
+             : period_bend_words(length, explanation.suffix, explanation.bend);
 }
 
 std::string format_gnu(const CheckedFile& file, MessageLanguage language) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "diag/check_messages.h"
+#include "check/check_messages.h"
 
 namespace vodiv {
 

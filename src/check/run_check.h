@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "diag/check_messages.h"
+#include "check/check_messages.h"
 #include "host/byte_io.h"
 
 namespace vodiv {

@@ -1,6 +1,8 @@
 #include "diag/messages.h"
 
-#include <cstdio>
+#include <iterator>
+
+#include "diag/text_pieces.h"
 
 namespace vodiv {
 
@@ -51,11 +53,10 @@ constexpr std::string_view kNoCountAfterSharp =
 // 数値が 255 を越えています
 constexpr std::string_view kOver255 =
     "\x90\x94\x92\x6C\x82\xAA 255 \x82\xF0\x89\x7A\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
-// カウント数が 1 を下回ります (C%d)
-constexpr const char* kCountBelow1Format =
+// カウント数が 1 を下回ります (the whole-note count follows, as " (C96)")
+constexpr std::string_view kCountBelow1 =
     "\x83\x4A\x83\x45\x83\x93\x83\x67\x90\x94\x82\xAA 1 "
-    "\x82\xF0\x89\xBA\x89\xF1\x82\xE8\x82\xDC\x82"
-    "\xB7 (C%d)";
+    "\x82\xF0\x89\xBA\x89\xF1\x82\xE8\x82\xDC\x82\xB7";
 // 数値が 1 を下回っています
 constexpr std::string_view kBelow1 =
     "\x90\x94\x92\x6C\x82\xAA 1 \x82\xF0\x89\xBA\x89\xF1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
@@ -110,60 +111,73 @@ constexpr std::string_view kUsage =
     "\x8C\xE3\x82\xA9\x82\xE7\x8E\x77\x92\xE8\x82\xB3\x82\xEA\x82\xBD\x82\xE0\x82\xCC\x82\xAA\x97"
     "\x4C\x8C\xF8\x82\xC5\x82\xB7\n";
 
+// Each code's message: the tool's own Shift_JIS text, and the English text
+// that the companions offer beside it.
+struct CodeText {
+  ResultCode code;
+  std::string_view shift_jis;
+  std::string_view english;
+};
+
+constexpr CodeText kCodeTexts[] = {
+    {ResultCode::WARNING, kCountNotWhole,
+     "the count is not a whole number: the length does not divide evenly"},
+    {ResultCode::NO_FILE_NAME, kNoFileName, "no file name given"},
+    {ResultCode::SOURCE_NOT_OPENED, kSourceNotOpened, "cannot open or read the source file"},
+    {ResultCode::OUTPUT_NOT_OPENED, kOutputNotOpened, "cannot create the intermediate file"},
+    {ResultCode::OUTPUT_NOT_WRITTEN, kOutputNotWritten,
+     "cannot write the intermediate file (disk full?)"},
+    {ResultCode::SAME_FILE, kSameFile, "the intermediate file would be the source file itself"},
+    {ResultCode::NO_MEMORY, kNoMemory, "out of memory for the notes of a brace"},
+    {ResultCode::BAD_NOTE_IN_BRACE, kBadNote, "a brace holds something other than notes"},
+    {ResultCode::TOO_FEW_NOTES, kTooFewNotes, "a brace needs at least two notes"},
+    {ResultCode::NO_COUNT_AFTER_SHARP, kNoCountAfterSharp, "no count after '#'"},
+    {ResultCode::NUMBER_OVER_255, kOver255, "the number is greater than 255"},
+    {ResultCode::COUNT_BELOW_1, kCountBelow1, "the count is less than 1"},
+    {ResultCode::FIELD_OVER_255, kOver255, "the delay or speed is greater than 255"},
+    {ResultCode::FIELD_BELOW_1, kBelow1, "the delay or speed is less than 1"},
+    {ResultCode::DELAY_TOO_LONG, kDelayTooLong, "the delay is too long for the pitch bend"},
+    {ResultCode::SPEED_TOO_SLOW, kSpeedTooSlow, "the speed is too slow for the pitch bend"},
+    {ResultCode::RATE_TOO_LARGE, kRateTooLarge, "the pitch bend rate is greater than 127"},
+    {ResultCode::SHARE_BELOW_1, kShareBelow1, "some notes get a count of less than 1"},
+    {ResultCode::BAD_HEX, kBadHex, "bad hexadecimal value"},
+};
+
+// A code written twice, or a row with a text missing, would go unseen
+// until that code is reported.
+constexpr bool rows_are_whole() {
+  for (size_t row = 0; row < std::size(kCodeTexts); ++row) {
+    const CodeText& entry = kCodeTexts[row];
+    if (entry.code == ResultCode::OK || entry.shift_jis.empty() || entry.english.empty()) {
+      return false;
+    }
+    for (size_t other = 0; other < row; ++other) {
+      if (kCodeTexts[other].code == entry.code) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(rows_are_whole());
+
 }  // namespace
 
-std::string_view message_text(ResultCode code) {
-  switch (code) {
-    case ResultCode::WARNING:
-      return kCountNotWhole;
-    case ResultCode::NO_FILE_NAME:
-      return kNoFileName;
-    case ResultCode::SOURCE_NOT_OPENED:
-      return kSourceNotOpened;
-    case ResultCode::OUTPUT_NOT_OPENED:
-      return kOutputNotOpened;
-    case ResultCode::OUTPUT_NOT_WRITTEN:
-      return kOutputNotWritten;
-    case ResultCode::SAME_FILE:
-      return kSameFile;
-    case ResultCode::NO_MEMORY:
-      return kNoMemory;
-    case ResultCode::BAD_NOTE_IN_BRACE:
-      return kBadNote;
-    case ResultCode::TOO_FEW_NOTES:
-      return kTooFewNotes;
-    case ResultCode::NO_COUNT_AFTER_SHARP:
-      return kNoCountAfterSharp;
-    case ResultCode::NUMBER_OVER_255:
-    case ResultCode::FIELD_OVER_255:
-      return kOver255;
-    case ResultCode::COUNT_BELOW_1:
-      return kCountBelow1Format;
-    case ResultCode::FIELD_BELOW_1:
-      return kBelow1;
-    case ResultCode::DELAY_TOO_LONG:
-      return kDelayTooLong;
-    case ResultCode::SPEED_TOO_SLOW:
-      return kSpeedTooSlow;
-    case ResultCode::RATE_TOO_LARGE:
-      return kRateTooLarge;
-    case ResultCode::SHARE_BELOW_1:
-      return kShareBelow1;
-    case ResultCode::BAD_HEX:
-      return kBadHex;
-    case ResultCode::OK:
-      break;
+std::string_view message_text(ResultCode code, MessageLanguage language) {
+  for (const CodeText& entry : kCodeTexts) {
+    if (entry.code == code) {
+      return language == MessageLanguage::JAPANESE ? entry.shift_jis : entry.english;
+    }
   }
   return {};
 }
 
-std::string error_text(ResultCode code, int whole_note_count) {
+std::string error_text(ResultCode code, int whole_note_count, MessageLanguage language) {
+  const std::string_view text = message_text(code, language);
   if (code != ResultCode::COUNT_BELOW_1) {
-    return std::string(message_text(code));
+    return std::string(text);
   }
-  char text[128];
-  int length = std::snprintf(text, sizeof text, kCountBelow1Format, whole_note_count);
-  return std::string(text, length > 0 ? static_cast<size_t>(length) : 0);
+  return join(text, " (C", number(whole_note_count), ")");
 }
 
 std::string_view banner_text() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,8 +8,15 @@
 
 namespace vodiv {
 
-// The tool's own texts, as Shift_JIS bytes.
-std::string_view message_text(ResultCode code);
+// The tool's own texts are Japanese, as Shift_JIS bytes; the companions
+// offer English beside them.
+enum class MessageLanguage : uint8_t { JAPANESE, ENGLISH };
+
+// A code's message.
+std::string_view message_text(ResultCode code,
+                              MessageLanguage language = MessageLanguage::JAPANESE);
+
+// The tool's other texts, as Shift_JIS bytes.
 std::string_view banner_text();
 std::string_view usage_text();
 std::string_view right_arrow();
@@ -18,6 +26,7 @@ std::string_view left_arrow();
 std::string_view out_of_memory_text();
 
 // The message line of an error header; code 204 names the whole-note count.
-std::string error_text(ResultCode code, int whole_note_count);
+std::string error_text(ResultCode code, int whole_note_count,
+                       MessageLanguage language = MessageLanguage::JAPANESE);
 
 }  // namespace vodiv

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "diag/lsp_messages.h"
+#include "lsp/lsp_messages.h"
 
 namespace vodiv {
 

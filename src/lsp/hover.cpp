@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "check/format.h"
-#include "diag/lsp_messages.h"
 #include "host/system.h"
+#include "lsp/lsp_messages.h"
 
 namespace vodiv {
 
@@ -123,25 +123,22 @@ std::string hover_markdown(const ExpansionNote& note) {
   if (!explanation.expands) {
     return text;
   }
-  const BraceSuffix& suffix = explanation.suffix;
   std::string picture;
   std::string_view caption;
   if (explanation.notes.continuous) {
-    text += continuous_heading(explanation.sharing_tokens, suffix.count);
+    text += continuous_heading(explanation);
     text += "\n\n";
-    text += continuous_table(suffix.count, explanation.split.base, explanation.split.remainder);
+    text += continuous_table(explanation);
     picture = shares_picture(explanation);
     caption = shares_picture_caption();
   } else {
     const BendFigures& bend = explanation.bend;
     const std::string first = token_text(explanation, 0);
     const std::string second = token_text(explanation, 1);
-    text += explanation.bend_mode == BEND_SEMITONE
-                ? semitone_bend_heading(first, second, bend.semitones, bend.distance)
-                : period_bend_heading(first, second, bend.lower_period, bend.upper_period,
-                                      bend.distance);
+    text += explanation.bend_mode == BEND_SEMITONE ? semitone_bend_heading(first, second, bend)
+                                                   : period_bend_heading(first, second, bend);
     text += "\n\n";
-    text += bend_table(suffix.count, suffix.delay, suffix.speed, bend.steps, bend.rate);
+    text += bend_table(explanation.suffix, bend);
     picture = bend_picture(explanation);
     caption = bend_picture_caption();
   }

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "check/options.h"
-#include "diag/lsp_messages.h"
 #include "host/console.h"
 #include "host/standard_input.h"
 #include "lsp/framing.h"
+#include "lsp/lsp_messages.h"
 #include "lsp/server.h"
 
 namespace {

@@ -3,10 +3,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "check/check_messages.h"
 #include "check/options.h"
-#include "diag/lsp_messages.h"
 #include "host/system.h"
 #include "lsp/hover.h"
+#include "lsp/lsp_messages.h"
 
 namespace vodiv {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "diag/check_messages.h"
+#include "check/check_messages.h"
 #include "lsp/checked_document.h"
 #include "lsp/document_text.h"
 
@@ -25,9 +25,6 @@ class LanguageServer {
   bool exit_requested() const { return exit_requested_; }
   // The exit status: 0 when a shutdown came before the exit (or the input's end).
   int exit_status() const { return shut_down_ ? 0 : 1; }
-
-  PositionEncoding encoding() const { return encoding_; }
-  MessageLanguage language() const { return language_; }
 
  private:
   struct OpenDocument {

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "brace/explain.h"
+#include "diag/messages.h"
 #include "mml/result_code.h"
 
 namespace vodiv {
 
 // The texts of vodiv-check, the companion that reports for editors. Every
 // text it prints is UTF-8.
-
-enum class MessageLanguage : uint8_t { JAPANESE, ENGLISH };
 
 // The message for a code: the tool's own Japanese text, or its English
 // text; 204 names the whole-note count.
@@ -35,13 +33,11 @@ std::string_view try_help_text();
 std::string default_length_words(int clocks);
 std::string divided_length_words(int whole_note_count, int number_written, int clocks);
 std::string count_length_words(int number_written);
-std::string dotted_length_words(std::string_view length, size_t dots, int clocks);
-std::string semitone_bend_words(std::string_view length, int semitones, int64_t distance,
-                                int clocks, int delay, int speed, int steps, int rate);
-std::string period_bend_words(std::string_view length, int64_t lower_period, int64_t upper_period,
-                              int64_t distance, int clocks, int delay, int speed, int steps,
-                              int rate);
-std::string continuous_words(std::string_view length, size_t notes, int clocks, size_t base,
-                             size_t remainder, std::string_view shares);
+std::string dotted_length_words(std::string_view length, const BraceSuffix& suffix);
+std::string semitone_bend_words(std::string_view length, const BraceSuffix& suffix,
+                                const BendFigures& bend);
+std::string period_bend_words(std::string_view length, const BraceSuffix& suffix,
+                              const BendFigures& bend);
+std::string continuous_words(std::string_view length, const BraceExplanation& explanation);
 
 }  // namespace vodiv

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "brace/explain.h"
+
 namespace vodiv {
 
 // The texts of vodiv-lsp, the language server. Every text is UTF-8; the
@@ -36,13 +38,13 @@ std::string_view cut_off_message_text();
 
 // The pieces of a hover, in Markdown.
 std::string hover_title(std::string_view source, std::string_view expansion);
-std::string semitone_bend_heading(std::string_view first, std::string_view second, int semitones,
-                                  long long distance);
+std::string semitone_bend_heading(std::string_view first, std::string_view second,
+                                  const BendFigures& bend);
 std::string period_bend_heading(std::string_view first, std::string_view second,
-                                long long lower_period, long long upper_period, long long distance);
-std::string bend_table(int clocks, int delay, int speed, int steps, int rate);
-std::string continuous_heading(size_t notes, int clocks);
-std::string continuous_table(int clocks, size_t base, size_t remainder);
+                                const BendFigures& bend);
+std::string bend_table(const BraceSuffix& suffix, const BendFigures& bend);
+std::string continuous_heading(const BraceExplanation& explanation);
+std::string continuous_table(const BraceExplanation& explanation);
 std::string_view bend_picture_caption();
 std::string_view shares_picture_caption();
 

@@ -1,24 +1,10 @@
-#include "diag/lsp_messages.h"
+#include "lsp/lsp_messages.h"
+
+#include "diag/text_pieces.h"
 
 namespace vodiv {
 
 namespace {
-
-std::string number(long long value) {
-  return std::to_string(value);
-}
-
-std::string number(size_t value) {
-  return std::to_string(value);
-}
-
-// Pieces appended one by one: GCC warns falsely about "literal" + string&&.
-template <class... Pieces>
-std::string join(const Pieces&... pieces) {
-  std::string text;
-  (text.append(pieces), ...);
-  return text;
-}
 
 constexpr std::string_view kUsage =
     "Usage: vodiv-lsp [OPTION]...\n"
@@ -115,38 +101,35 @@ std::string hover_title(std::string_view source, std::string_view expansion) {
   return join("`", source, "` \xE2\x86\x92 `", expansion, "`");
 }
 
-std::string semitone_bend_heading(std::string_view first, std::string_view second, int semitones,
-                                  long long distance) {
-  return join("**Pitch bend** from `", first, "` to `", second,
-              "`: ", number(static_cast<long long>(semitones)),
-              semitones == 1 ? " semitone, " : " semitones, ", number(distance), " units");
+std::string semitone_bend_heading(std::string_view first, std::string_view second,
+                                  const BendFigures& bend) {
+  return join("**Pitch bend** from `", first, "` to `", second, "`: ", number(bend.semitones),
+              bend.semitones == 1 ? " semitone, " : " semitones, ", number(bend.distance),
+              " units");
 }
 
 std::string period_bend_heading(std::string_view first, std::string_view second,
-                                long long lower_period, long long upper_period,
-                                long long distance) {
+                                const BendFigures& bend) {
   return join("**Pitch bend** from `", first, "` to `", second,
-              "` by tone periods: ", number(lower_period), " - ", number(upper_period), " = ",
-              number(distance), " units");
+              "` by tone periods: ", number(bend.lower_period), " - ", number(bend.upper_period),
+              " = ", number(bend.distance), " units");
 }
 
-std::string bend_table(int clocks, int delay, int speed, int steps, int rate) {
+std::string bend_table(const BraceSuffix& suffix, const BendFigures& bend) {
   return join("| clocks | delay | speed | steps | rate |\n|---:|---:|---:|---:|---:|\n| ",
-              number(static_cast<long long>(clocks)), " | ", number(static_cast<long long>(delay)),
-              " | ", number(static_cast<long long>(speed)), " | ",
-              number(static_cast<long long>(steps)), " | ", number(static_cast<long long>(rate)),
-              " |\n");
+              number(suffix.count), " | ", number(suffix.delay), " | ", number(suffix.speed), " | ",
+              number(bend.steps), " | ", number(bend.rate), " |\n");
 }
 
-std::string continuous_heading(size_t notes, int clocks) {
-  return join("**Continuous notes**: ", number(static_cast<long long>(clocks)),
-              " clocks shared by ", number(notes), " notes");
+std::string continuous_heading(const BraceExplanation& explanation) {
+  return join("**Continuous notes**: ", number(explanation.suffix.count), " clocks shared by ",
+              number(explanation.sharing_tokens), " notes");
 }
 
-std::string continuous_table(int clocks, size_t base, size_t remainder) {
+std::string continuous_table(const BraceExplanation& explanation) {
   return join("| clocks | share | remainder |\n|---:|---:|---:|\n| ",
-              number(static_cast<long long>(clocks)), " | ", number(base), " | ", number(remainder),
-              " |\n");
+              number(explanation.suffix.count), " | ", number(explanation.split.base), " | ",
+              number(explanation.split.remainder), " |\n");
 }
 
 std::string_view bend_picture_caption() {
