@@ -3,7 +3,7 @@
 #include "brace/explain.h"
 #include "check/json.h"
 #include "diag/check_messages.h"
-#include "host/system.h"
+#include "host/charset.h"
 
 namespace vodiv {
 

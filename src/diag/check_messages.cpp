@@ -1,7 +1,7 @@
 #include "diag/check_messages.h"
 
 #include "diag/messages.h"
-#include "host/system.h"
+#include "host/charset.h"
 
 namespace vodiv {
 

@@ -4,7 +4,7 @@
 
 #include "check/format.h"
 #include "diag/lsp_messages.h"
-#include "host/system.h"
+#include "host/charset.h"
 
 namespace vodiv {
 

@@ -5,7 +5,7 @@
 
 #include "check/options.h"
 #include "diag/lsp_messages.h"
-#include "host/system.h"
+#include "host/charset.h"
 #include "lsp/hover.h"
 
 namespace vodiv {
