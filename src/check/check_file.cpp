@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "driver/output_name.h"
-#include "host/system.h"
+#include "host/files.h"
 #include "host/text_file.h"
 #include "scanner/scanner.h"
 

@@ -1,7 +1,7 @@
 #include "check/check_messages.h"
 
 #include "diag/text_pieces.h"
-#include "host/system.h"
+#include "host/charset.h"
 
 namespace vodiv {
 

@@ -4,7 +4,7 @@
 #include "check/check_messages.h"
 #include "check/json.h"
 #include "diag/text_pieces.h"
-#include "host/system.h"
+#include "host/charset.h"
 
 namespace vodiv {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "diag/messages.h"
-#include "host/system.h"
+#include "host/charset.h"
 
 namespace vodiv {
 

@@ -6,7 +6,6 @@
 #include "diag/messages.h"
 #include "driver/driver.h"
 #include "host/console.h"
-#include "host/system.h"
 
 int main(int argc, char** argv) {
   vodiv::open_missing_standard_streams();

@@ -19,6 +19,11 @@ struct Console {
 // UTF-8 when the locale's character set is UTF-8, else Shift_JIS.
 Charset console_charset();
 
+// Puts the null device on each standard stream that is closed, so that no
+// file opened later takes its number and receives what is meant for the
+// console. Called before anything else is opened.
+void open_missing_standard_streams();
+
 // Standard output or standard error, written through at once: each write
 // reaches the system as one piece, in the order written.
 class ConsoleSink final : public ByteSink {

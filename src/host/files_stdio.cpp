@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "host/system.h"
+#include "host/files.h"
 
 // The parts of the host layer that the C library covers on every system.
 

@@ -140,20 +140,6 @@ TextWriter make_text_writer(ByteSink& sink, size_t block_size) {
   return writer;
 }
 
-void write_text(TextWriter& writer, std::string_view text) {
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t feed = text.find('\n', start);
-    if (feed == std::string_view::npos) {
-      writer.block.append(text.substr(start));
-      return;
-    }
-    writer.block.append(text.data() + start, feed - start);
-    writer.block.append("\r\n", 2);
-    start = feed + 1;
-  }
-}
-
 bool drain_full_block(TextWriter& writer) {
   if (writer.block.size() >= writer.block_size) {
     if (!writer.failed && !writer.sink->write(writer.block.view())) {

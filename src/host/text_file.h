@@ -47,9 +47,6 @@ struct TextWriter {
 
 TextWriter make_text_writer(ByteSink& sink, size_t block_size = 1 << 20);
 
-// Appends text, writing each line feed as carriage return and line feed.
-void write_text(TextWriter& writer, std::string_view text);
-
 // Hands the block to the sink once it has grown to a full block. False
 // once any write has failed.
 bool drain_full_block(TextWriter& writer);

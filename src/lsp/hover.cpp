@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "check/format.h"
-#include "host/system.h"
+#include "host/charset.h"
 #include "lsp/lsp_messages.h"
 
 namespace vodiv {

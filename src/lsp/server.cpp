@@ -5,7 +5,7 @@
 
 #include "check/check_messages.h"
 #include "check/options.h"
-#include "host/system.h"
+#include "host/charset.h"
 #include "lsp/hover.h"
 #include "lsp/lsp_messages.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "check/json.h"
-#include "host/system.h"
+#include "host/charset.h"
 
 namespace vodiv {
 namespace {

@@ -171,33 +171,19 @@ TEST(TextFile, FailedReadComesAfterTheWholeLinesBeforeIt) {
   EXPECT_EQ(source.reads(), 3u);
 }
 
-TEST(TextFile, WritesFeedsAsCarriageReturnAndFeed) {
-  CaptureSink sink;
-  TextWriter writer = make_text_writer(sink);
-  write_text(writer, "a\n");
-  write_text(writer, "b");
-  write_text(writer, "c\n\nd");
-  write_text(writer, "\0\n"sv);
-  write_text(writer, "");
-  EXPECT_TRUE(drain_full_block(writer));
-  EXPECT_EQ(sink.writes(), 0u);
-  EXPECT_TRUE(finish_text(writer));
-  EXPECT_EQ(sink.text(), "a\r\nbc\r\n\r\nd\0\r\n"sv);
-  EXPECT_EQ(sink.writes(), 1u);
-  EXPECT_EQ(sink.finishes(), 1u);
-}
-
-// The block goes to the sink once it is full, whole, and the rest at the finish.
+// The block is filled as the scanner fills it, with line ends already
+// written out. It goes to the sink once it is full, whole, and the rest at
+// the finish.
 TEST(TextFile, WriterHandsOnFullBlocksOnly) {
   CaptureSink sink;
   TextWriter writer = make_text_writer(sink, 4);
-  write_text(writer, "ab");
+  writer.block.append("ab");
   EXPECT_TRUE(drain_full_block(writer));
   EXPECT_EQ(sink.writes(), 0u);
-  write_text(writer, "c\nd");
+  writer.block.append("c\r\nd");
   EXPECT_TRUE(drain_full_block(writer));
   EXPECT_EQ(sink.text(), "abc\r\nd");
-  write_text(writer, "\n");
+  writer.block.append("\r\n");
   EXPECT_TRUE(drain_full_block(writer));
   EXPECT_EQ(sink.writes(), 1u);
   EXPECT_TRUE(finish_text(writer));
@@ -215,11 +201,11 @@ TEST(TextFile, WriterHandsOnFullBlocksOnly) {
 TEST(TextFile, WriterStaysFailedAfterAFailedWrite) {
   CaptureSink sink(2);
   TextWriter writer = make_text_writer(sink, 2);
-  write_text(writer, "a\n");
+  writer.block.append("a\r\n");
   EXPECT_TRUE(drain_full_block(writer));
-  write_text(writer, "b\n");
+  writer.block.append("b\r\n");
   EXPECT_FALSE(drain_full_block(writer));
-  write_text(writer, "c\n");
+  writer.block.append("c\r\n");
   EXPECT_FALSE(drain_full_block(writer));
   EXPECT_FALSE(finish_text(writer));
   EXPECT_EQ(sink.text(), "a\r\n");
@@ -230,7 +216,7 @@ TEST(TextFile, WriterStaysFailedAfterAFailedWrite) {
 TEST(TextFile, FailedFinishIsAFailure) {
   CaptureSink sink(0, true);
   TextWriter writer = make_text_writer(sink);
-  write_text(writer, "a\n");
+  writer.block.append("a\r\n");
   EXPECT_FALSE(finish_text(writer));
   EXPECT_EQ(sink.text(), "a\r\n");
 }

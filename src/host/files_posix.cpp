@@ -1,0 +1,168 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/descriptor_posix.h"
+#include "host/files.h"
+#include "host/signals.h"
+
+namespace vodiv {
+
+namespace {
+
+void clear_non_blocking(int descriptor) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags != -1 && (flags & O_NONBLOCK) != 0) {
+    fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  }
+}
+
+FileIdentity identity_of(const struct stat& info) {
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+// A file read as it is, with no buffer of its own in between: the text
+// reader already reads in large blocks.
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(int descriptor) : descriptor_(descriptor) {}
+  ~FileSource() override { close(descriptor_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  ReadResult read(char* data, size_t size) override {
+    for (;;) {
+      if (interrupted()) {
+        return {0, true};
+      }
+      const ssize_t got = ::read(descriptor_, data, size);
+      if (got >= 0) {
+        return {static_cast<size_t>(got), false};
+      }
+      if (errno != EINTR) {
+        return {0, true};
+      }
+    }
+  }
+
+ private:
+  int descriptor_;
+};
+
+// A file written in the blocks it is given; finish() closes it.
+class FileSink final : public ByteSink {
+ public:
+  explicit FileSink(int descriptor) : descriptor_(descriptor) {}
+  ~FileSink() override {
+    if (descriptor_ >= 0) {
+      close(descriptor_);
+    }
+  }
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+
+  bool write(std::string_view bytes) override { return write_all(descriptor_, bytes, true); }
+
+  bool finish() override {
+    // Linux and the BSDs let go of the descriptor even when close fails, so
+    // it is never retried.
+    const bool closed = close(descriptor_) == 0;
+    descriptor_ = -1;
+    return closed;
+  }
+
+ private:
+  int descriptor_;
+};
+
+}  // namespace
+
+bool write_all(int descriptor, std::string_view bytes, bool stop_when_interrupted) {
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    if (stop_when_interrupted && interrupted()) {
+      return false;
+    }
+    const ssize_t written = ::write(descriptor, data, left);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (written == 0) {
+      return false;
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool slash_starts_paths() {
+  return true;
+}
+
+SourceFile open_source_file(const std::string& path) {
+  // Not even opened unless it is a regular file: opening a device may do
+  // something. The open file is looked at again, since the name may lead
+  // elsewhere by then; without waiting, so a pipe cannot hold the tool up.
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return {};
+  }
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    return {};
+  }
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(descriptor);
+    return {};
+  }
+  clear_non_blocking(descriptor);
+  return {std::make_unique<FileSource>(descriptor), identity_of(info),
+          static_cast<uint64_t>(info.st_size)};
+}
+
+OutputFile create_output_file(const std::string& path, const FileIdentity& source) {
+  // Not emptied on opening: what the name leads to is known only once it is
+  // open, and another process may change the name at any moment.
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    return {};
+  }
+  OutputFile output;
+  struct stat info;
+  if (fstat(descriptor, &info) != 0) {
+    output.status = OutputStatus::NOT_OPENED;
+  } else if (S_ISREG(info.st_mode)) {
+    const FileIdentity identity = identity_of(info);
+    if (identity.volume == source.volume && identity.index == source.index) {
+      output.status = OutputStatus::SAME_FILE;
+    } else if (ftruncate(descriptor, 0) == 0) {
+      output.status = OutputStatus::OPENED;
+      output.regular_file = true;
+    }
+  } else if (S_ISCHR(info.st_mode)) {
+    output.status = OutputStatus::OPENED;
+  }
+  if (output.status != OutputStatus::OPENED) {
+    close(descriptor);
+    return output;
+  }
+  clear_non_blocking(descriptor);
+  output.bytes = std::make_unique<FileSink>(descriptor);
+  return output;
+}
+
+bool is_same_existing_file(const std::string& first, const std::string& second) {
+  struct stat a;
+  struct stat b;
+  return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+}  // namespace vodiv

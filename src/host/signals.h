@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+namespace vodiv {
+
+// While one lives, SIGINT, SIGTERM and SIGHUP (Ctrl-C and Ctrl-Break on
+// Windows) no longer end the process: the first of them is recorded, and
+// from then on the files of this layer fail every read and write and the
+// console stays silent, so a conversion stops at its next block without a
+// misleading report. A signal ignored when the tool started stays ignored.
+// Only one may live at a time.
+class Interruptions {
+ public:
+  Interruptions();
+  ~Interruptions();
+  Interruptions(const Interruptions&) = delete;
+  Interruptions& operator=(const Interruptions&) = delete;
+
+  // The signal recorded, or 0.
+  int caught() const;
+
+ private:
+  struct Previous;
+  std::unique_ptr<Previous> previous_;
+};
+
+// Ends the process as the signal would have ended it had it not been caught.
+[[noreturn]] void end_by_signal(int signal);
+
+// True once the living Interruptions has recorded a signal; what the files
+// and the console of this layer ask before each read and write.
+bool interrupted();
+
+}  // namespace vodiv
