@@ -43,8 +43,12 @@ int64_t tone_period(int pitch) {
 
 }  // namespace
 
-BendFigures bend_figures(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,
-                         uint8_t delay, uint8_t speed) {
+BendFigures bend_figures(const BendRequest& bend) {
+  const int8_t start_pitch = bend.start_pitch;
+  const int8_t end_pitch = bend.end_pitch;
+  const uint8_t count = bend.count;
+  const uint8_t delay = bend.delay;
+  const uint8_t speed = bend.speed;
   BendFigures figures;
   if (count <= delay) {
     return figures;
@@ -54,7 +58,7 @@ BendFigures bend_figures(int8_t start_pitch, int8_t end_pitch, uint8_t count, Be
     return figures;
   }
   figures.steps = span / speed;
-  if (bend_mode == BEND_SEMITONE) {
+  if (bend.bend_mode == BEND_SEMITONE) {
     figures.semitones = start_pitch > end_pitch ? start_pitch - end_pitch : end_pitch - start_pitch;
     figures.distance = figures.semitones * kUnitsPerSemitone;
   } else {
@@ -76,9 +80,8 @@ BendFigures bend_figures(int8_t start_pitch, int8_t end_pitch, uint8_t count, Be
   return figures;
 }
 
-int calc_bend_rate(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,
-                   uint8_t delay, uint8_t speed) {
-  return bend_figures(start_pitch, end_pitch, count, bend_mode, delay, speed).rate;
+int calc_bend_rate(const BendRequest& bend) {
+  return bend_figures(bend).rate;
 }
 
 }  // namespace vodiv

@@ -178,8 +178,17 @@ struct BendFigures {
   int rate = -1;  // -1 when the length leaves no room for one bend step
 };
 
-BendFigures bend_figures(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,
-                         uint8_t delay, uint8_t speed);
+// What a bend is given, in the order its rate is worked out from.
+struct BendRequest {
+  int8_t start_pitch = 0;
+  int8_t end_pitch = 0;
+  uint8_t count = 0;
+  BendMode bend_mode = BEND_SEMITONE;
+  uint8_t delay = 1;
+  uint8_t speed = 1;
+};
+
+BendFigures bend_figures(const BendRequest& bend);
 
 // Where the conversion stops reading a construct whose '{' stands at
 // brace_pos, worked out from the bytes alone; npos when the body or the
@@ -188,7 +197,6 @@ BendFigures bend_figures(int8_t start_pitch, int8_t end_pitch, uint8_t count, Be
 size_t brace_construct_end(std::string_view text, size_t brace_pos);
 
 // The bend rate: -1 when the length leaves no room for one bend step.
-int calc_bend_rate(int8_t start_pitch, int8_t end_pitch, uint8_t count, BendMode bend_mode,
-                   uint8_t delay, uint8_t speed);
+int calc_bend_rate(const BendRequest& bend);
 
 }  // namespace vodiv

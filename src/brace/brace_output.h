@@ -101,11 +101,13 @@ inline size_t bend_room(std::string_view first, std::string_view second, std::st
   return first.size() + second.size() + trailing.size() + dots + 4 * kNumberRoom + 8;
 }
 
-// "first length dots _second delay,speed,rate" and the trailing octave marks.
-[[gnu::always_inline]] inline char* put_bend(char* at, std::string_view first,
-                                             std::string_view second, std::string_view trailing,
-                                             const BraceSuffix& suffix, int rate) {
-  at = put_text(at, first);
+// "first length dots _second delay,speed,rate" and the trailing octave marks,
+// from the first two tokens.
+template <class Tokens>
+[[gnu::always_inline]] inline char* put_bend(char* at, const Tokens& tokens,
+                                             std::string_view trailing, const BraceSuffix& suffix,
+                                             int rate) {
+  at = put_text(at, tokens[0]);
   if (suffix.sharp) {
     *at++ = '#';
     at = put_number(at, suffix.count);
@@ -117,7 +119,7 @@ inline size_t bend_room(std::string_view first, std::string_view second, std::st
     at += suffix.dots;
   }
   *at++ = '_';
-  at = put_text(at, second);
+  at = put_text(at, tokens[1]);
   at = put_number(at, suffix.delay);
   *at++ = ',';
   at = put_number(at, suffix.speed);

@@ -348,8 +348,9 @@ template <class Tokens>
     }
     return;
   }
-  reading.rate = calc_bend_rate(reading.notes.start_pitch, reading.notes.end_pitch, suffix.count,
-                                state.settings.bend_mode, suffix.delay, suffix.speed);
+  reading.rate =
+      calc_bend_rate(BendRequest{reading.notes.start_pitch, reading.notes.end_pitch, suffix.count,
+                                 state.settings.bend_mode, suffix.delay, suffix.speed});
   if (reading.rate < 0) {
     const size_t through = end_pos < state.text.size() ? end_pos + 1 : end_pos;
     fail(reading, BraceFault{ResultCode::DELAY_TOO_LONG, through, std::max(through, end_pos),
@@ -412,7 +413,7 @@ template <class Tokens>
   ByteBuffer& block = output_line.block;
   if (!notes.continuous) {
     char* at = block.room(bend_room(tokens[0], tokens[1], trailing, suffix.dots));
-    block.commit_to(put_bend(at, tokens[0], tokens[1], trailing, suffix, reading.rate));
+    block.commit_to(put_bend(at, tokens, trailing, suffix, reading.rate));
     return;
   }
   char* at = block.room(reading.body_end - body_start + sharing * (1 + kNumberRoom));

@@ -25,8 +25,9 @@ BraceExplanation explain_brace(std::string_view line, size_t brace_pos,
                                           .value;
   if (!explanation.notes.continuous) {
     explanation.bend_mode = settings.bend_mode;
-    explanation.bend = bend_figures(explanation.notes.start_pitch, explanation.notes.end_pitch,
-                                    suffix.count, settings.bend_mode, suffix.delay, suffix.speed);
+    explanation.bend =
+        bend_figures(BendRequest{explanation.notes.start_pitch, explanation.notes.end_pitch,
+                                 suffix.count, settings.bend_mode, suffix.delay, suffix.speed});
     explanation.expands = explanation.bend.rate >= 0 && explanation.bend.rate <= 127;
     return explanation;
   }

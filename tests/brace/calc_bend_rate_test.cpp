@@ -26,7 +26,9 @@ class CalcBendRate : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(CalcBendRate, GivesTheRate) {
   const RateCase& c = GetParam();
-  EXPECT_EQ(calc_bend_rate(c.start_pitch, c.end_pitch, c.count, c.mode, c.delay, c.speed), c.rate);
+  EXPECT_EQ(
+      calc_bend_rate(BendRequest{c.start_pitch, c.end_pitch, c.count, c.mode, c.delay, c.speed}),
+      c.rate);
 }
 
 // The worked results, with both modes where either applies.
