@@ -44,8 +44,9 @@ class CodePage932Encoder {
   size_t encode(std::string_view character, char (&bytes)[2]);
 
  private:
-  void* encoder_ = nullptr;
-  void* decoder_ = nullptr;
+  // The converters of systems that need them; Windows converts without.
+  [[maybe_unused]] void* encoder_ = nullptr;
+  [[maybe_unused]] void* decoder_ = nullptr;
 };
 
 }  // namespace vodiv
