@@ -40,7 +40,6 @@ enum class Stage : uint8_t { READ, SUMMARIZED, PREDICTED, CONVERTED };
 struct Chunk {
   ByteBuffer input;  // whole lines, followed by kTextPadding readable bytes
   size_t size = 0;
-  uint64_t line_count = 0;
   ChunkSummary summary;
   CarriedState entry;
   uint64_t first_line = 0;  // the line number before the chunk's first line
@@ -54,21 +53,15 @@ struct Chunk {
   std::string_view lines() const { return {input.data(), size}; }
 };
 
-uint64_t count_lines(std::string_view lines) {
-  const auto feeds = static_cast<uint64_t>(std::count(lines.begin(), lines.end(), '\n'));
-  return feeds + (!lines.empty() && lines.back() != '\n' ? 1 : 0);
-}
-
 void convert_chunk(Chunk& chunk, std::string_view base_name, Charset charset) {
   chunk.output.clear();
   chunk.reports.text.clear();
   Scanner scanner = make_scanner(Console{&chunk.reports, charset}, base_name);
-  scanner.state = chunk.entry.in_string ? IN_STRING : LINE_TOP;
-  scanner.settings = chunk.entry.settings;
+  scanner.carried = chunk.entry;
   scanner.diagnostics.line_number = chunk.first_line;
   chunk.code = scan_text_lines(scanner, chunk.lines(), chunk.output);
   chunk.warned = scanner.diagnostics.warning_written;
-  chunk.exit = CarriedState{scanner.state == IN_STRING, scanner.settings};
+  chunk.exit = scanner.carried;
 }
 
 struct Task {
@@ -94,7 +87,6 @@ void run_task(const Workshop& workshop, const Task& task) {
     // A string that runs into a chunk is rare: the light pass guesses it
     // does not, and the guess is checked before the chunk is converted.
     chunk.summary = summarize_chunk(chunk.lines(), false);
-    chunk.line_count = count_lines(chunk.lines());
   } else {
     convert_chunk(chunk, workshop.base_name, workshop.charset);
   }
@@ -181,10 +173,9 @@ void write_in_order(Workshop& workshop, Progress& progress,
     if (next == nullptr) {
       break;
     }
-    const uint64_t sequence = progress.written;
     lock.unlock();
     Chunk& chunk = *next;
-    if (sequence > 0 && !(chunk.entry == actual_state)) {
+    if (!(chunk.entry == actual_state)) {
       chunk.entry = actual_state;
       convert_chunk(chunk, workshop.base_name, workshop.charset);
     }
@@ -332,7 +323,7 @@ ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermedi
       }
       chunk.entry = predicted_state;
       chunk.first_line = lines_predicted;
-      lines_predicted += chunk.line_count;
+      lines_predicted += chunk.summary.lines;
       carry_over(chunk.summary, predicted_state);
       chunk.stage = Stage::PREDICTED;
       hand_out(workshop, chunk, Stage::CONVERTED);

@@ -10,6 +10,7 @@
 
 #include "host/byte_buffer.h"
 #include "scanner/chunk_summary.h"
+#include "scanner/scan_text.h"
 #include "scanner/scanner.h"
 #include "support/byte_doubles.h"
 #include "support/tool_texts.h"
@@ -136,13 +137,12 @@ TEST(ParallelFile, ReportsAFailedReadAndAFailedWriteOnce) {
 // false when the lines fail.
 bool convert_lines(std::string_view lines, CarriedState& state) {
   Scanner scanner = make_scanner(Console{}, "SONG.MML");
-  scanner.state = state.in_string ? IN_STRING : LINE_TOP;
-  scanner.settings = state.settings;
+  scanner.carried = state;
   ByteBuffer block;
-  if (is_failure(scan_lines(scanner, lines, block))) {
+  if (is_failure(scan_unpadded(scanner, lines, block))) {
     return false;
   }
-  state = CarriedState{scanner.state == IN_STRING, scanner.settings};
+  state = scanner.carried;
   return true;
 }
 
