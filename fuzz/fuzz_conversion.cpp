@@ -21,9 +21,9 @@
 
 #include "brace/brace.h"
 #include "brace/cold_path.h"
+#include "convert/parallel_file.h"
 #include "host/byte_io.h"
 #include "host/text_file.h"
-#include "scanner/parallel_file.h"
 #include "scanner/scanner.h"
 #include "support/byte_doubles.h"
 #include "support/tool_texts.h"

@@ -1,4 +1,4 @@
-#include "scanner/parallel_file.h"
+#include "convert/parallel_file.h"
 
 #include <gtest/gtest.h>
 
