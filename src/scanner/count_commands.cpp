@@ -103,8 +103,8 @@ ResultCode take_length_command(Scanner& scanner, LineText& line, size_t& read_po
       report_warning(scanner.diagnostics, read_pos, number.end);
     }
     if (number.fourth_digit || clocks.value > 255) {
-      return fail_command(scanner, line, read_pos, number.fault_end(),
-                          ResultCode::NUMBER_OVER_255, output_line);
+      return fail_command(scanner, line, read_pos, number.fault_end(), ResultCode::NUMBER_OVER_255,
+                          output_line);
     }
     settings.default_note_count = static_cast<uint8_t>(clocks.value);
   }

@@ -108,9 +108,9 @@ class LineConverter {
 
   void tell_expansion(LineText& line, size_t brace_pos, size_t end_pos, size_t before) {
     Diagnostics& diagnostics = scanner_.diagnostics;
-    diagnostics.observer->expansion(ExpansionRecord{diagnostics.line_number,
-                                                    line.line(brace_pos), brace_pos, end_pos,
-                                                    block_.view(before), &scanner_.carried.settings});
+    diagnostics.observer->expansion(ExpansionRecord{diagnostics.line_number, line.line(brace_pos),
+                                                    brace_pos, end_pos, block_.view(before),
+                                                    &scanner_.carried.settings});
   }
 
   Scanner& scanner_;
