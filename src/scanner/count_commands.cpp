@@ -25,14 +25,22 @@ void read_number(std::string_view text, size_t pos, CommandNumber& number) {
   number.end = pos + decimal.digits;
 }
 
+// A command's fault: its code and the bytes the report marks.
+struct CommandFault {
+  ResultCode code;
+  size_t command_pos;
+  size_t end;
+};
+
 // Scanner errors echo the line converted so far and point at the command.
-ResultCode fail_command(Scanner& scanner, LineText& line_text, size_t command_pos, size_t end,
-                        ResultCode code, const OutputLine& output_line) {
-  const std::string_view line = line_text.line(command_pos);
-  report_source_error(scanner.diagnostics, SourceError{code, output_line.text(), PointerForm::RIGHT,
-                                                       line.substr(command_pos), command_pos,
-                                                       command_pos, std::min(end, line.size()), 0});
-  return code;
+ResultCode fail_command(Scanner& scanner, LineText& line_text, const CommandFault& fault,
+                        const OutputLine& output_line) {
+  const size_t at = fault.command_pos;
+  const std::string_view line = line_text.line(at);
+  report_source_error(scanner.diagnostics,
+                      SourceError{fault.code, output_line.text(), PointerForm::RIGHT,
+                                  line.substr(at), at, at, std::min(fault.end, line.size()), 0});
+  return fault.code;
 }
 
 void consume(std::string_view text, size_t& read_pos, size_t end, OutputLine& output_line) {
@@ -73,10 +81,10 @@ ResultCode take_whole_note_command(Scanner& scanner, LineText& line, size_t& rea
                                    OutputLine& output_line) {
   const CommandNumber number = read_whole_note_number(line.text, read_pos);
   if (number.bad_hex) {
-    return fail_command(scanner, line, read_pos, number.end, ResultCode::BAD_HEX, output_line);
+    return fail_command(scanner, line, {ResultCode::BAD_HEX, read_pos, number.end}, output_line);
   }
   if (number.fourth_digit || number.value > 255) {
-    return fail_command(scanner, line, read_pos, number.fault_end(), ResultCode::NUMBER_OVER_255,
+    return fail_command(scanner, line, {ResultCode::NUMBER_OVER_255, read_pos, number.fault_end()},
                         output_line);
   }
   if (number.taken) {
@@ -93,7 +101,7 @@ ResultCode take_length_command(Scanner& scanner, LineText& line, size_t& read_po
                                OutputLine& output_line) {
   const CommandNumber number = read_length_number(line.text, read_pos);
   if (number.bad_hex) {
-    return fail_command(scanner, line, read_pos, number.end, ResultCode::BAD_HEX, output_line);
+    return fail_command(scanner, line, {ResultCode::BAD_HEX, read_pos, number.end}, output_line);
   }
   FileSettings& settings = scanner.carried.settings;
   if (number.taken) {
@@ -103,8 +111,8 @@ ResultCode take_length_command(Scanner& scanner, LineText& line, size_t& read_po
       report_warning(scanner.diagnostics, read_pos, number.end);
     }
     if (number.fourth_digit || clocks.value > 255) {
-      return fail_command(scanner, line, read_pos, number.fault_end(), ResultCode::NUMBER_OVER_255,
-                          output_line);
+      return fail_command(scanner, line,
+                          {ResultCode::NUMBER_OVER_255, read_pos, number.fault_end()}, output_line);
     }
     settings.default_note_count = static_cast<uint8_t>(clocks.value);
   }
