@@ -36,6 +36,7 @@ struct Chunk {
   ChunkSummary summary;
   CarriedState entry;
   uint64_t first_line = 0;  // the line number before the chunk's first line
+  uint64_t last_line = 0;   // the conversion's, which counts as the light pass does
   ByteBuffer output;
   HeldReports reports;
   ResultCode code = ResultCode::OK;

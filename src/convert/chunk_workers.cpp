@@ -46,6 +46,7 @@ void convert_chunk(Chunk& chunk, std::string_view base_name, Charset charset) {
   scanner.diagnostics.line_number = chunk.first_line;
   chunk.code = scan_text_lines(scanner, chunk.lines(), chunk.output);
   chunk.warned = scanner.diagnostics.warning_written;
+  chunk.last_line = scanner.diagnostics.line_number;
   chunk.exit = scanner.carried;
 }
 

@@ -1,5 +1,6 @@
 #include "convert/ordered_writer.h"
 
+#include <cassert>
 #include <mutex>
 
 #include "diag/diagnostics.h"
@@ -36,6 +37,8 @@ ResultCode write_chunk(const OrderedWriter& writer, Chunk& chunk, CarriedState& 
     writer.console.sink->write(chunk.reports.text);
   }
   actual_state = chunk.exit;
+  // The later chunks were numbered by the light pass's count of lines.
+  assert(is_failure(chunk.code) || chunk.last_line == chunk.first_line + chunk.summary.lines);
   if (!chunk.output.empty() && !writer.intermediate.sink->write(chunk.output.view())) {
     writer.intermediate.failed = true;
     report_plain(writer.console, ResultCode::OUTPUT_NOT_WRITTEN);
