@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "brace/brace.h"
+#include "convert/parallel_file.h"
 #include "host/byte_io.h"
 #include "host/text_file.h"
-#include "scanner/parallel_file.h"
 #include "scanner/scanner.h"
 #include "support/byte_doubles.h"
 #include "support/tool_texts.h"

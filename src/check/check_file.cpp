@@ -2,10 +2,7 @@
 
 #include <memory>
 
-#include "driver/output_name.h"
-#include "host/files.h"
-#include "host/text_file.h"
-#include "scanner/scanner.h"
+#include "convert/convert_file.h"
 
 namespace vodiv {
 
@@ -45,28 +42,19 @@ CheckedFile whole_file_fault(const std::string& name, ResultCode code) {
 
 CheckedFile check_source(const std::string& name, ByteSource& source, bool with_expansions) {
   CheckedFile file{name, {}};
-  std::string output_name;
-  std::string base_name;
-  derive_output_name(name, output_name, base_name);
+  const ConversionNames names = name_conversion(name);
   Collector collector(file, with_expansions);
-  TextReader reader = make_text_reader(source);
   DiscardSink discard;
-  TextWriter writer = make_text_writer(discard);
-  preprocess_file(reader, writer, base_name, Console{}, &collector);
+  convert_stream(source, discard, ConversionRequest{names.base, Console{}, &collector, 0});
   return file;
 }
 
 CheckedFile check_file(const std::string& name, bool with_expansions) {
-  std::string output_name;
-  std::string base_name;
-  derive_output_name(name, output_name, base_name);
-  upper_case_file_part(output_name);
-  if (names_equal_ignoring_case(name, output_name) || is_same_existing_file(name, output_name)) {
-    return whole_file_fault(name, ResultCode::SAME_FILE);
-  }
-  const SourceFile source = open_source_file(name);
-  if (source.bytes == nullptr) {
-    return whole_file_fault(name, ResultCode::SOURCE_NOT_OPENED);
+  ConversionNames names;
+  SourceFile source;
+  const ResultCode opened = open_conversion(name, names, source);
+  if (is_failure(opened)) {
+    return whole_file_fault(name, opened);
   }
   return check_source(name, *source.bytes, with_expansions);
 }

@@ -1,174 +1,102 @@
 #include "scanner/chunk_summary.h"
 
 #include "brace/brace.h"
-#include "host/text_file.h"
 #include "mml/count_notation.h"
-#include "mml/notes.h"
+#include "scanner/count_commands.h"
 #include "scanner/lexing.h"
-#include "scanner/stop_search.h"
+#include "scanner/line_walker.h"
 
 namespace vodiv {
 
 namespace {
 
-// A C command. Only a file's first C with a number is taken, and whether
-// that is this one depends on the chunks before: so the chunk's first one is
-// recorded, valid or not, and every later one is ordinary text.
-void read_whole_note_command(std::string_view text, size_t& pos, ChunkSummary& summary) {
-  const size_t at = pos + 1;
-  ++pos;
-  if (summary.whole_note_command != WholeNoteCommand::NONE) {
-    return;
-  }
-  if (at < text.size() && text[at] == '$') {
-    const int value = read_hex_pair(text, at + 1);
-    summary.whole_note_command = value < 0 ? WholeNoteCommand::INVALID : WholeNoteCommand::VALID;
-    summary.whole_note_count = static_cast<uint8_t>(value < 0 ? 0 : value);
-    return;
-  }
-  const DecimalNumber number = read_decimal(text, at);
-  if (number.digits == 0) {
-    return;  // no number: not the command, and a later C may be
-  }
-  const bool valid = !number.fourth_digit && number.value <= 255;
-  summary.whole_note_command = valid ? WholeNoteCommand::VALID : WholeNoteCommand::INVALID;
-  summary.whole_note_count = static_cast<uint8_t>(valid ? number.value : 0);
-}
+// The light pass as a visitor of the line walker: it notes what the
+// commands set and converts nothing.
+class ChunkReader {
+ public:
+  explicit ChunkReader(ChunkSummary& summary) : summary_(summary) {}
 
-// An l command as the conversion reads it; false when it cannot be read.
-bool read_length_command(std::string_view text, size_t& pos, ChunkSummary& summary) {
-  size_t at = pos + 1;
-  LengthCommand length;
-  length.sharp = at < text.size() && text[at] == '#';
-  at += length.sharp ? 1 : 0;
-  if (at < text.size() && text[at] == '$') {
-    const int hex = read_hex_pair(text, at + 1);
-    if (hex < 0) {
-      return false;
-    }
-    length.number = static_cast<int16_t>(hex);
-    at += 3;
-  } else {
-    const DecimalNumber number = read_decimal(text, at);
-    if (number.digits == 0 && !length.sharp) {
-      pos = at;  // a bare l sets nothing
-      return true;
-    }
-    if (number.fourth_digit) {
-      return false;
-    }
-    length.number = static_cast<int16_t>(number.value);
-    at += number.digits;
-  }
-  length.dots = count_dots(text, at);
-  at += length.dots;
-  length.after_whole_note_command = summary.whole_note_command == WholeNoteCommand::VALID;
-  summary.has_length_command = true;
-  summary.length = length;
-  pos = at;
-  return true;
-}
+  // Whether a C is taken depends on the chunks before; reading it does not,
+  // so C is looked at everywhere in part MML.
+  bool takes_whole_note() const { return true; }
 
-void read_key_signature(std::string_view text, size_t& pos, ChunkSummary& summary) {
-  const char sign = text[pos + 1];
-  const int8_t value = sign == '+' ? 1 : sign == '-' ? -1 : 0;
-  size_t at = pos + 2;
-  while (at < text.size() && text[at] != '}' && text[at] != '\n') {
-    if (has_class(text[at], NOTE_LETTER)) {
-      const auto entry = static_cast<size_t>(text[at] - 'a');
-      summary.key_set[entry] = true;
-      summary.key.entries[entry] = value;
-    }
-    ++at;
-  }
-  pos = at < text.size() && text[at] == '}' ? at + 1 : at;
-}
+  void line_begins() { ++summary_.lines; }
 
-// One `{` in part MML; false when what follows cannot be read.
-bool read_brace(std::string_view text, size_t& pos, ChunkSummary& summary) {
-  const size_t next = pos + 1;
-  const char after = next < text.size() ? text[next] : '\n';
-  if (after == '+' || after == '-' || after == '=') {
-    read_key_signature(text, pos, summary);
+  void line_ends(std::string_view, size_t) {}
+
+  void part_header(BendMode mode) {
+    summary_.sets_bend_mode = true;
+    summary_.bend_mode = mode;
+  }
+
+  void key_entry(size_t entry, int8_t value) {
+    summary_.key_set[entry] = true;
+    summary_.key.entries[entry] = value;
+  }
+
+  // Only a file's first C with a number is taken, and whether that is this
+  // one depends on the chunks before: so the chunk's first one is recorded,
+  // valid or not, and every later one is ordinary text.
+  bool whole_note(LineText& line, size_t& pos) {
+    if (summary_.whole_note_command == WholeNoteCommand::NONE) {
+      const CommandNumber number = read_whole_note_number(line.text, pos);
+      if (number.taken) {
+        const bool valid = !number.bad_hex && !number.fourth_digit && number.value <= 255;
+        summary_.whole_note_command = valid ? WholeNoteCommand::VALID : WholeNoteCommand::INVALID;
+        summary_.whole_note_count = static_cast<uint8_t>(valid ? number.value : 0);
+      }
+    }
+    ++pos;
     return true;
   }
-  if (has_class(after, NOTE_LETTER | OCTAVE_MARK)) {
-    const size_t end = brace_construct_end(text, pos);
+
+  bool length(LineText& line, size_t& pos) {
+    const CommandNumber number = read_length_number(line.text, pos);
+    if (number.bad_hex || number.fourth_digit) {
+      return stop_at(line, pos);
+    }
+    if (number.taken) {
+      LengthCommand& length = summary_.length;
+      length.number = number.value;
+      length.sharp = number.sharp;
+      length.dots = number.dots;
+      length.after_whole_note_command = summary_.whole_note_command == WholeNoteCommand::VALID;
+      summary_.has_length_command = true;
+    }
+    pos = number.end;
+    return true;
+  }
+
+  bool construct(LineText& line, size_t& pos) {
+    const size_t end = brace_construct_end(line.text, pos);
     if (end == std::string_view::npos) {
-      return false;
+      return stop_at(line, pos);
     }
     pos = end;
     return true;
   }
-  pos = after == '\n' ? next : next + 1;
-  return true;
-}
+
+ private:
+  // What cannot be read ends the conversion; the rest of the line says
+  // nothing more, but the lines after it are still counted.
+  bool stop_at(LineText& line, size_t& pos) {
+    summary_.stops = true;
+    pos = find_in_line(line.text, pos, '\n');
+    return true;
+  }
+
+  ChunkSummary& summary_;
+};
 
 }  // namespace
 
 ChunkSummary summarize_chunk(std::string_view lines, bool starts_in_string) {
   ChunkSummary summary;
   summary.starts_in_string = starts_in_string;
-  ScanState state = starts_in_string ? IN_STRING : LINE_TOP;
-  // Whether a C is taken depends on the chunks before; reading it does not,
-  // so C is looked at everywhere in part MML.
-  constexpr uint8_t kInPart = STOP_ANYWHERE | STOP_IN_PART | STOP_WHOLE_NOTE;
-  size_t line_start = 0;
-  while (line_start < lines.size()) {
-    ++summary.lines;
-    const std::string_view text = lines.substr(line_start);
-    size_t pos = 0;
-    if (state == IN_STRING) {
-      continue_string(state, text, pos, 0);
-    } else {
-      state = LINE_TOP;
-    }
-    bool line_ended = false;
-    while (!line_ended) {
-      if (state != IN_STRING) {
-        pos = find_padded_stop(text.data(), pos, text.size(),
-                               state == IN_PART ? kInPart : static_cast<uint8_t>(STOP_ANYWHERE));
-      }
-      if (pos == text.size()) {
-        line_start = lines.size();
-        break;
-      }
-      bool readable = true;
-      switch (text[pos]) {
-        case '\n':
-          line_start += pos + 1;
-          line_ended = true;
-          break;
-        case '\'': {
-          const bool header = pos + 1 < text.size() && has_class(text[pos + 1], PART_LETTER);
-          BendMode mode = BEND_SEMITONE;
-          take_apostrophe(state, mode, text, pos);
-          if (header) {
-            summary.sets_bend_mode = true;
-            summary.bend_mode = mode;
-          }
-          break;
-        }
-        case ';':
-          take_comment(text, pos);
-          break;
-        case 'C':
-          read_whole_note_command(text, pos, summary);
-          break;
-        case 'l':
-          readable = read_length_command(text, pos, summary);
-          break;
-        default:
-          readable = read_brace(text, pos, summary);
-          break;
-      }
-      if (!readable) {
-        summary.stops = true;
-        return summary;
-      }
-    }
-  }
-  summary.ends_in_string = state == IN_STRING;
+  bool in_string = starts_in_string;
+  ChunkReader reader(summary);
+  walk_lines(lines, in_string, reader);
+  summary.ends_in_string = in_string;
   return summary;
 }
 

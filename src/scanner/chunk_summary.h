@@ -6,16 +6,9 @@
 #include <string_view>
 
 #include "mml/settings.h"
+#include "scanner/scanner.h"
 
 namespace vodiv {
-
-// What carries from one line to the next: an open string and the settings.
-struct CarriedState {
-  bool in_string = false;
-  FileSettings settings;
-
-  bool operator==(const CarriedState&) const = default;
-};
 
 // An `l` command as written, to be worked out with the whole-note count in
 // force where it stands.
@@ -34,7 +27,7 @@ enum class WholeNoteCommand : uint8_t { NONE, VALID, INVALID };
 struct ChunkSummary {
   bool starts_in_string = false;
   bool ends_in_string = false;
-  uint64_t lines = 0;
+  uint64_t lines = 0;  // counted by the line walker, as the conversion counts them
   bool sets_bend_mode = false;
   BendMode bend_mode = BEND_SEMITONE;                            // of the last part header
   std::array<bool, 7> key_set{};                                 // entries a key signature sets
@@ -47,7 +40,8 @@ struct ChunkSummary {
 };
 
 // The light pass over `lines`, which is followed by kTextPadding readable
-// bytes.
+// bytes. It reads every line, even past a stop, so that the line count is
+// always the chunk's.
 ChunkSummary summarize_chunk(std::string_view lines, bool starts_in_string);
 
 // The state after the chunk from the state before it; false when the chunk

@@ -8,9 +8,9 @@
 
 namespace vodiv {
 
-// The lexical handlers that the conversion and the light pass over a chunk
-// share. Each sees `text`: the current line from its first byte on, possibly
-// with more lines after it; nothing is looked for past the line's feed.
+// The lexical handlers of the line walker. Each sees `text`: the current
+// line from its first byte on, possibly with more lines after it; nothing is
+// looked for past the line's feed.
 
 // The line alone, with its feed if it has one.
 inline std::string_view whole_line(std::string_view text, size_t from) {
@@ -51,13 +51,15 @@ inline void continue_string(ScanState& state, std::string_view text, size_t& rea
   }
 }
 
-inline void take_apostrophe(ScanState& state, BendMode& bend_mode, std::string_view text,
+// A part header or a string at an apostrophe; true for a header, whose
+// bend mode is then set.
+inline bool take_apostrophe(ScanState& state, BendMode& bend_mode, std::string_view text,
                             size_t& read_pos) {
   state = LINE_TOP;
   const size_t next = read_pos + 1;
   if (next < text.size() && text[next] == '"') {
     continue_string(state, text, read_pos, next + 1);
-    return;
+    return false;
   }
   if (next < text.size() && has_class(text[next], PART_LETTER)) {
     bend_mode = part_bend_mode(text[next]);
@@ -67,18 +69,53 @@ inline void take_apostrophe(ScanState& state, BendMode& bend_mode, std::string_v
     }
     if (pos == text.size() || text[pos] == '\n') {
       read_pos = pos;
-      return;
+      return true;
     }
     read_pos = pos + 1;
     state = IN_PART;
-    return;
+    return true;
   }
   read_pos = next;
+  return false;
 }
 
 inline void take_comment(std::string_view text, size_t& read_pos) {
   const size_t close = find_in_line(text, read_pos + 1, ';');
   read_pos = close < text.size() && text[close] == ';' ? close + 1 : close;
 }
+
+// "{+...}", "{-...}" or "{=...}" from its brace on: each letter a to g up to
+// the '}' is handed to set_entry with the sign's value. Without its '}' the
+// command runs to the line's end, and the feed is left to the line. Returns
+// where the command ends.
+template <class SetEntry>
+size_t read_key_signature(std::string_view text, size_t brace_pos, SetEntry set_entry) {
+  const char sign = text[brace_pos + 1];
+  const int8_t value = sign == '+' ? 1 : sign == '-' ? -1 : 0;
+  size_t pos = brace_pos + 2;
+  while (pos < text.size() && text[pos] != '}' && text[pos] != '\n') {
+    const char letter = text[pos];
+    if (letter >= 'a' && letter <= 'g') {
+      set_entry(static_cast<size_t>(letter - 'a'), value);
+    }
+    ++pos;
+  }
+  return pos < text.size() && text[pos] == '}' ? pos + 1 : pos;
+}
+
+// The line being walked, from its first byte to the end of the stretch,
+// and the line alone, found once when it is first needed: a search for the
+// line feed at every command would go over a long line again and again.
+struct LineText {
+  std::string_view text;
+  size_t end = std::string_view::npos;
+
+  std::string_view line(size_t from) {
+    if (end == std::string_view::npos) {
+      end = whole_line(text, from).size();
+    }
+    return text.substr(0, end);
+  }
+};
 
 }  // namespace vodiv

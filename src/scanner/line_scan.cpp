@@ -1,13 +1,12 @@
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 #include "brace/brace.h"
 #include "mml/notes.h"
 #include "scanner/count_commands.h"
 #include "scanner/lexing.h"
+#include "scanner/line_walker.h"
 #include "scanner/scanner.h"
-#include "scanner/stop_search.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,12 +15,6 @@
 namespace vodiv {
 
 namespace {
-
-// The scanner walks a stretch of whole lines in one go. Each handler sees
-// `text`: the current line from its first byte to the end of the stretch.
-// Nothing is ever looked for past the line's feed, so that is as good as the
-// line itself; only a report needs the line's exact end, and finds it then.
-// The stretch is followed by kTextPadding readable bytes.
 
 // Copies bytes that pass unchanged to the output. Reads and writes may run
 // up to sixteen bytes past the run, which the padding and the room allow.
@@ -38,146 +31,94 @@ inline void copy_run(ByteBuffer& block, const char* from, size_t count) {
   block.commit_to(at + count);
 }
 
-// The line being scanned, from its first byte to the end of the stretch,
-// and the line alone, found once when it is first needed: a search for the
-// line feed at every command would go over a long line again and again.
-struct LineText {
-  std::string_view text;
-  size_t end = std::string_view::npos;
+// The conversion as a visitor of the line walker: the bytes between the
+// commands are copied in runs, the commands write what they take, and a
+// construct is replaced by its expansion.
+class LineConverter {
+ public:
+  LineConverter(Scanner& scanner, ByteBuffer& block) : scanner_(scanner), block_(block) {}
 
-  std::string_view line(size_t from) {
-    if (end == std::string_view::npos) {
-      end = whole_line(text, from).size();
-    }
-    return text.substr(0, end);
+  ResultCode code() const { return code_; }
+
+  bool takes_whole_note() const { return !scanner_.carried.settings.whole_count_set; }
+
+  void line_begins() {
+    ++scanner_.diagnostics.line_number;
+    line_start_ = block_.size();
+    copied_to_ = 0;
   }
-};
 
-void tell_expansion(Scanner& scanner, LineText& line, size_t brace_pos, size_t end_pos,
-                    const OutputLine& output_line, size_t before) {
-  Diagnostics& diagnostics = scanner.diagnostics;
-  diagnostics.observer->expansion(
-      ExpansionRecord{diagnostics.line_number, line.line(brace_pos), brace_pos, end_pos,
-                      output_line.block.view(before), &scanner.settings});
-}
-
-ResultCode take_brace(Scanner& scanner, LineText& line_text, size_t& read_pos, size_t& copied_to,
-                      OutputLine& output_line) {
-  const std::string_view text = line_text.text;
-  const size_t next = read_pos + 1;
-  const char after = next < text.size() ? text[next] : '\n';
-  if (after == '+' || after == '-' || after == '=') {
-    // Without its '}' the command runs to the line's end; the line feed is
-    // left for the line's end to write.
-    const std::string_view line = line_text.line(next);
-    take_key_signature(scanner, line, read_pos);
-    if (read_pos == line.size() && line.back() == '\n') {
-      --read_pos;
+  void line_ends(std::string_view text, size_t end) {
+    copy_run(block_, text.data() + copied_to_, end - copied_to_);
+    if (end != text.size()) {
+      block_.append("\r\n", 2);
     }
-    return ResultCode::OK;
   }
-  if (has_class(after, NOTE_LETTER | OCTAVE_MARK)) {
-    copy_run(output_line.block, text.data() + copied_to, read_pos - copied_to);
-    const size_t brace_pos = read_pos;
-    const size_t before = output_line.block.size();
+
+  void part_header(BendMode mode) { scanner_.carried.settings.bend_mode = mode; }
+
+  void key_entry(size_t entry, int8_t value) {
+    scanner_.carried.settings.key_signature.entries[entry] = value;
+  }
+
+  bool whole_note(LineText& line, size_t& pos) {
+    return take_command(line, pos, take_whole_note_command);
+  }
+
+  bool length(LineText& line, size_t& pos) { return take_command(line, pos, take_length_command); }
+
+  bool construct(LineText& line, size_t& pos) {
+    copy_run(block_, line.text.data() + copied_to_, pos - copied_to_);
+    OutputLine output_line{block_, line_start_};
+    const size_t brace_pos = pos;
+    const size_t before = block_.size();
     ResultCode code = ResultCode::OK;
-    if (!expand_brace_quietly(text, read_pos, output_line, scanner.settings)) {
-      code = expand_brace_cold(line_text.line(brace_pos), read_pos, output_line, scanner.settings,
-                               scanner.diagnostics);
+    if (!expand_brace_quietly(line.text, pos, output_line, scanner_.carried.settings)) {
+      code = expand_brace_cold(line.line(brace_pos), pos, output_line, scanner_.carried.settings,
+                               scanner_.diagnostics);
     }
-    copied_to = read_pos;
-    if (scanner.diagnostics.observer != nullptr && !is_failure(code)) {
-      tell_expansion(scanner, line_text, brace_pos, read_pos, output_line, before);
+    copied_to_ = pos;
+    if (scanner_.diagnostics.observer != nullptr && !is_failure(code)) {
+      tell_expansion(line, brace_pos, pos, before);
     }
-    return code;
+    return went_on(code, output_line);
   }
-  // Not a construct: the brace and the byte after it are copied unexamined,
-  // unless that byte is the line's end.
-  read_pos = after == '\n' ? next : next + 1;
-  return ResultCode::OK;
-}
 
-// Runs a command that writes what it takes itself, after the bytes passed
-// over so far; an error of its own echoes the line converted so far.
-template <class Command>
-ResultCode take_command(Scanner& scanner, LineText& line_text, size_t& read_pos, size_t& copied_to,
-                        OutputLine& output_line, Command command) {
-  copy_run(output_line.block, line_text.text.data() + copied_to, read_pos - copied_to);
-  const ResultCode code = command(scanner, line_text.line(read_pos), read_pos, output_line);
-  copied_to = read_pos;
-  return code;
-}
-
-// Converts the stretch [0, size) of whole lines, which is followed by
-// kTextPadding readable bytes.
-ResultCode scan_padded_lines(Scanner& scanner, const char* data, size_t size, ByteBuffer& block) {
-  size_t line_start = 0;
-  while (line_start < size) {
-    ++scanner.diagnostics.line_number;
-    const std::string_view text(data + line_start, size - line_start);
-    LineText line_text{text};
-    OutputLine output_line{block, block.size()};
-    size_t read_pos = 0;
-    size_t copied_to = 0;
-    if (scanner.state == IN_STRING) {
-      continue_string(scanner.state, text, read_pos, 0);
-    } else {
-      scanner.state = LINE_TOP;
-    }
-    bool line_ended = false;
-    while (!line_ended) {
-      // An open string has already taken the rest of the line.
-      if (scanner.state != IN_STRING) {
-        read_pos =
-            find_padded_stop(text.data(), read_pos, text.size(),
-                             stop_set(scanner.state == IN_PART, scanner.settings.whole_count_set));
-      }
-      if (read_pos == text.size()) {
-        copy_run(block, text.data() + copied_to, read_pos - copied_to);
-        line_start = size;
-        break;  // the last line, without a line feed
-      }
-      ResultCode code = ResultCode::OK;
-      switch (text[read_pos]) {
-        case '\n':
-          copy_run(block, text.data() + copied_to, read_pos - copied_to);
-          block.append("\r\n", 2);
-          line_start += read_pos + 1;
-          line_ended = true;
-          break;
-        case '\'':
-          take_apostrophe(scanner.state, scanner.settings.bend_mode, text, read_pos);
-          continue;
-        case ';':
-          take_comment(text, read_pos);
-          continue;
-        case 'C':
-          code = take_command(scanner, line_text, read_pos, copied_to, output_line,
-                              take_whole_note_command);
-          break;
-        case 'l':
-          code = take_command(scanner, line_text, read_pos, copied_to, output_line,
-                              take_length_command);
-          break;
-        default:
-          code = take_brace(scanner, line_text, read_pos, copied_to, output_line);
-          break;
-      }
-      if (is_failure(code)) {
-        output_line.discard();
-        return code;
-      }
-    }
+ private:
+  // Runs a command that writes what it takes itself, after the bytes passed
+  // over so far; an error of its own echoes the line converted so far.
+  template <class Command>
+  bool take_command(LineText& line, size_t& pos, Command command) {
+    copy_run(block_, line.text.data() + copied_to_, pos - copied_to_);
+    OutputLine output_line{block_, line_start_};
+    const ResultCode code = command(scanner_, line, pos, output_line);
+    copied_to_ = pos;
+    return went_on(code, output_line);
   }
-  return scan_result(scanner);
-}
 
-// A copy of the text with the padding after it, for callers whose text has none.
-ResultCode scan_unpadded_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block) {
-  std::string padded(lines);
-  padded.append(kTextPadding, '\0');
-  return scan_padded_lines(scanner, padded.data(), lines.size(), block);
-}
+  // An error ends the walk, with the failing line taken off the block.
+  bool went_on(ResultCode code, OutputLine& output_line) {
+    if (!is_failure(code)) {
+      return true;
+    }
+    output_line.discard();
+    code_ = code;
+    return false;
+  }
+
+  void tell_expansion(LineText& line, size_t brace_pos, size_t end_pos, size_t before) {
+    Diagnostics& diagnostics = scanner_.diagnostics;
+    diagnostics.observer->expansion(ExpansionRecord{diagnostics.line_number, line.line(brace_pos),
+                                                    brace_pos, end_pos, block_.view(before),
+                                                    &scanner_.carried.settings});
+  }
+
+  Scanner& scanner_;
+  ByteBuffer& block_;
+  size_t line_start_ = 0;  // where the line's output begins in the block
+  size_t copied_to_ = 0;   // the bytes of the line copied or taken so far
+  ResultCode code_ = ResultCode::OK;
+};
 
 }  // namespace
 
@@ -190,16 +131,12 @@ Scanner make_scanner(const Console& console, std::string_view base_name,
   return scanner;
 }
 
-ResultCode scan_line(Scanner& scanner, std::string_view line, ByteBuffer& block) {
-  return scan_unpadded_lines(scanner, line, block);
-}
-
-ResultCode scan_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block) {
-  return scan_unpadded_lines(scanner, lines, block);
-}
-
 ResultCode scan_text_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block) {
-  return scan_padded_lines(scanner, lines.data(), lines.size(), block);
+  LineConverter converter(scanner, block);
+  if (!walk_lines(lines, scanner.carried.in_string, converter)) {
+    return converter.code();
+  }
+  return scan_result(scanner);
 }
 
 }  // namespace vodiv

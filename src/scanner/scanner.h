@@ -17,10 +17,20 @@ enum ScanState : uint8_t {
   IN_STRING = 2,  // inside a quoted string, which may run over several lines
 };
 
-// Everything the scanner keeps from one line to the next.
-struct Scanner {
-  ScanState state = LINE_TOP;
+// What carries from one line to the next: an open string and the settings.
+// The parallel conversion predicts it for each chunk and compares the
+// prediction whole, so a field added here is compared as well.
+struct CarriedState {
+  bool in_string = false;
   FileSettings settings;
+
+  bool operator==(const CarriedState&) const = default;
+};
+
+// Everything the scanner keeps from one line to the next; a part's MML ends
+// with its line, so IN_PART never carries.
+struct Scanner {
+  CarriedState carried;
   Diagnostics diagnostics;
 };
 
@@ -34,17 +44,11 @@ inline ResultCode scan_result(const Scanner& scanner) {
   return scanner.diagnostics.warning_written ? ResultCode::WARNING : ResultCode::OK;
 }
 
-// Converts one source line (with its line feed, if it has one) onto the end
-// of block, the line feed written as carriage return and line feed. Returns
-// the error that stopped it, with the line's text taken off the block
-// again, or else scan_result.
-ResultCode scan_line(Scanner& scanner, std::string_view line, ByteBuffer& block);
-
-// scan_line for each line of a stretch of whole lines, up to the first error.
-ResultCode scan_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block);
-
-// The same for a stretch as read_text_lines hands it out, which is followed
-// by kTextPadding readable bytes; nothing is copied first.
+// Converts a stretch of whole lines, as read_text_lines hands it out (it is
+// followed by kTextPadding readable bytes), onto the end of block, each line
+// feed written as carriage return and line feed. Returns the error that
+// stopped it, with the failing line's text taken off the block again, or
+// else scan_result.
 ResultCode scan_text_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block);
 
 // Converts the whole source into the intermediate file. A failed read is

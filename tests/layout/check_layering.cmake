@@ -1,8 +1,11 @@
 # Fails when a file under src/ includes a header of a folder that may not
 # be below it, so the folders keep one order with no cycle between them:
-# host and mml at the bottom, then diag, brace, scanner, driver, and the
-# companions on top.
-set(order host mml diag brace scanner driver check lsp)
+# host and mml at the bottom, then diag, brace, scanner, the file-level
+# conversion, and the tools on top. The driver is vodiv's own: no other
+# folder includes it, so the companions share only what lies below.
+cmake_policy(SET CMP0057 NEW)
+set(order host mml diag brace scanner convert driver check lsp)
+set(private_tools driver)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(faults "")
 foreach(source IN LISTS sources)
@@ -18,6 +21,8 @@ foreach(source IN LISTS sources)
     list(FIND order ${target} target_rank)
     if(NOT target STREQUAL folder AND NOT (target_rank GREATER -1 AND target_rank LESS rank))
       string(APPEND faults "  ${source} includes ${target}/\n")
+    elseif(NOT target STREQUAL folder AND target IN_LIST private_tools)
+      string(APPEND faults "  ${source} includes ${target}/, which is no other folder's\n")
     endif()
   endforeach()
 endforeach()

@@ -6,6 +6,7 @@
 
 #include "scanner/scan_text.h"
 #include "scanner/scanner.h"
+#include "support/byte_doubles.h"
 
 namespace vodiv {
 namespace {
@@ -163,6 +164,19 @@ TEST(ScanLine, LineNumbersCountEditorLinesAfterALongLine) {
   EXPECT_EQ(run.result, ResultCode::WARNING);
   EXPECT_EQ(run.diagnostics, warning_line(3));
   EXPECT_EQ(run.output, long_line + "'A c\n'A l3\n");
+}
+
+// Fed as one stretch, as the file loop feeds it: a '{' right before a line
+// feed leaves the feed to end its line, or the lines would run together.
+TEST(ScanLine, BraceRightBeforeALineFeedEndsItsLine) {
+  CaptureSink err;
+  Scanner scanner = make_scanner(Console{&err, Charset::SHIFT_JIS}, "SONG.MML");
+  ByteBuffer block;
+  EXPECT_EQ(scan_unpadded(scanner, "'A {\n'A {\nl8 c\n'A l3", block), ResultCode::WARNING);
+  EXPECT_EQ(block.view(), "'A {\r\n'A {\r\nl8 c\r\n'A l3");
+  EXPECT_EQ(err.text(), warning_line(4));
+  EXPECT_EQ(scanner.diagnostics.line_number, 4u);
+  EXPECT_FALSE(scanner.carried.in_string);
 }
 
 TEST(ScanLine, LongLineStaysInPartToItsEnd) {

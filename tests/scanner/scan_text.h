@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/byte_buffer.h"
+#include "host/text_file.h"
 #include "scanner/scanner.h"
 #include "support/byte_doubles.h"
 #include "support/tool_texts.h"
@@ -37,6 +38,13 @@ inline std::string without_returns(std::string_view text) {
   return plain;
 }
 
+// scan_text_lines for text without the padding after it: a padded copy.
+inline ResultCode scan_unpadded(Scanner& scanner, std::string_view lines, ByteBuffer& block) {
+  std::string padded(lines);
+  padded.append(kTextPadding, '\0');
+  return scan_text_lines(scanner, std::string_view(padded.data(), lines.size()), block);
+}
+
 struct ScanRun {
   std::string output;
   std::string diagnostics;
@@ -56,7 +64,7 @@ inline ScanRun scan_text(std::string_view text) {
     const size_t feed = text.find('\n', start);
     const size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
     const size_t before = block.size();
-    run.result = scan_line(scanner, text.substr(start, end - start), block);
+    run.result = scan_unpadded(scanner, text.substr(start, end - start), block);
     if (is_failure(run.result)) {
       // The failing line is taken off the block again.
       EXPECT_EQ(block.size(), before);
@@ -66,7 +74,7 @@ inline ScanRun scan_text(std::string_view text) {
   }
   run.output = without_returns(block.view());
   run.diagnostics = err.text();
-  run.settings = scanner.settings;
+  run.settings = scanner.carried.settings;
   return run;
 }
 

@@ -7,14 +7,26 @@
 #include "host/console.h"
 #include "host/text_file.h"
 #include "mml/result_code.h"
+#include "scanner/scanner.h"
 
 namespace vodiv {
+
+// A seam for tests: sees each chunk's predicted starting state, which it
+// may spoil, and hears of each chunk converted again because its start was
+// not the one the chunk before it ended with. Called from two threads.
+class PredictionProbe {
+ public:
+  virtual ~PredictionProbe() = default;
+  virtual void predicted(uint64_t chunk, CarriedState& entry) = 0;
+  virtual void reconverted(uint64_t chunk) = 0;
+};
 
 // How a large source is split and converted by several threads.
 struct ParallelPlan {
   size_t chunk_size = 0;        // whole lines of at least this many bytes make a chunk
   unsigned workers = 0;         // threads that convert chunks; 0 converts in one thread
   size_t chunks_in_flight = 0;  // chunks held at once, which bounds the memory
+  PredictionProbe* probe = nullptr;
 };
 
 // The plan for a source of the given size: small songs keep the one-thread

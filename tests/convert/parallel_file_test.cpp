@@ -1,8 +1,10 @@
-#include "scanner/parallel_file.h"
+#include "convert/parallel_file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 
 #include "host/byte_buffer.h"
 #include "scanner/chunk_summary.h"
+#include "scanner/scan_text.h"
 #include "scanner/scanner.h"
 #include "support/byte_doubles.h"
 #include "support/tool_texts.h"
@@ -46,13 +49,20 @@ std::string make_song(uint32_t seed, size_t lines, size_t error_line = 0) {
     }
     const unsigned items = 1 + random() % 6;
     for (unsigned item = 0; item < items; ++item) {
-      song += pick({"c d e ",      "C96 ",          "C$60 ",    "C48 ",        "l8 ",
-                    "l3 ",         "l4. ",          "l#40 ",    "l$10 ",       "{+f} ",
-                    "{-be} ",      "{=f}",          "{ce}4 ",   "{ce}3 ",      "{c>e}2,4,2 ",
-                    "{ceg}4 ",     "{cdefgab}#48 ", "{f+g}8. ", "{ce<}4 ",     "{ce}6. ",
-                    "{gab>c}4,2 ", "'\" str\" ",    "; c ; ",   "{ce}4{eg}4 ", "\x82\xA0 "});
+      song +=
+          pick({"c d e ",    "C96 ",    "C$60 ",       "C48 ",       "l8 ",           "l3 ",
+                "l4. ",      "l#40 ",   "l$10 ",       "{+f} ",      "{-be} ",        "{=f}",
+                "{ce}4 ",    "{ce}3 ",  "{c>e}2,4,2 ", "{ceg}4 ",    "{cdefgab}#48 ", "{f+g}8. ",
+                "{ce<}4 ",   "{ce}6. ", "{gab>c}4,2 ", "'\" str\" ", "; c ; ",        "{ce}4{eg}4 ",
+                "\x82\xA0 ", "{eg} ",   "l#255 ",      "{ce}8 "});
     }
-    if (random() % 40 == 0) {
+    // Pieces at the edges of what the commands take: the largest count and
+    // one past it (an error as the file's first C), a key signature left
+    // open to the line's end, and a brace right before the line feed.
+    if (random() % 8 == 0) {
+      song += pick({"C255 ", "C256 ", "{+f c ", "l#255 {ce} ", "{"});
+    }
+    if (random() % 40 == 0 && song.back() != '{') {
       song += std::string(700 + random() % 300, 'r');
     }
     song += random() % 7 == 0 ? "\r\n" : "\n";
@@ -115,6 +125,97 @@ TEST(ParallelFile, ConvertsExactlyAsOneThreadDoes) {
   }
 }
 
+// Spoils one field of the predicted starting state of every other chunk,
+// and notes which chunks the writer converted again.
+class SpoilingProbe final : public PredictionProbe {
+ public:
+  using Spoil = void (*)(CarriedState&);
+  explicit SpoilingProbe(Spoil spoil) : spoil_(spoil) {}
+
+  void predicted(uint64_t chunk, CarriedState& entry) override {
+    if (chunk % 2 == 0) {
+      spoil_(entry);
+      const std::lock_guard<std::mutex> lock(mutex_);
+      spoiled_.push_back(chunk);
+    }
+  }
+  void reconverted(uint64_t chunk) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    reconverted_.push_back(chunk);
+  }
+  std::vector<uint64_t> spoiled() const { return spoiled_; }
+  std::vector<uint64_t> reconverted() const { return reconverted_; }
+
+ private:
+  Spoil spoil_;
+  std::mutex mutex_;
+  std::vector<uint64_t> spoiled_;
+  std::vector<uint64_t> reconverted_;
+};
+
+int8_t other_sign(int8_t value) {
+  return value == 1 ? -1 : static_cast<int8_t>(value + 1);
+}
+
+template <size_t kEntry>
+void spoil_key_entry(CarriedState& state) {
+  int8_t& entry = state.settings.key_signature.entries[kEntry];
+  entry = other_sign(entry);
+}
+
+struct SpoiledField {
+  const char* name;
+  SpoilingProbe::Spoil spoil;
+};
+
+const SpoiledField kSpoiledFields[] = {
+    {"in_string", [](CarriedState& s) { s.in_string = !s.in_string; }},
+    {"bend_mode",
+     [](CarriedState& s) {
+       s.settings.bend_mode = s.settings.bend_mode == BEND_PERIOD ? BEND_SEMITONE : BEND_PERIOD;
+     }},
+    {"whole_note_count", [](CarriedState& s) { s.settings.whole_note_count ^= 1; }},
+    {"default_note_count", [](CarriedState& s) { s.settings.default_note_count ^= 1; }},
+    {"whole_count_set",
+     [](CarriedState& s) { s.settings.whole_count_set = !s.settings.whole_count_set; }},
+    {"key a", spoil_key_entry<0>},
+    {"key b", spoil_key_entry<1>},
+    {"key c", spoil_key_entry<2>},
+    {"key d", spoil_key_entry<3>},
+    {"key e", spoil_key_entry<4>},
+    {"key f", spoil_key_entry<5>},
+    {"key g", spoil_key_entry<6>},
+};
+
+// A wrong start is only ever repaired by the writer, which no other test
+// reaches: whichever carried field is wrong, the chunk is converted again
+// and the output is the one-thread conversion's.
+TEST(ParallelFile, ConvertsAgainAChunkGivenAWrongStart) {
+  size_t songs = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const std::string song = make_song(seed, 40 + seed * 5);
+    const Conversion serial = convert(song, nullptr);
+    if (is_failure(serial.result)) {
+      continue;  // chunks after an error are never written
+    }
+    ++songs;
+    for (const SpoiledField& field : kSpoiledFields) {
+      SCOPED_TRACE(std::string("seed ") + std::to_string(seed) + ", " + field.name);
+      SpoilingProbe probe(field.spoil);
+      const ParallelPlan plan{64, 3, 6, &probe};
+      const Conversion parallel = convert(song, &plan);
+      EXPECT_EQ(parallel.result, serial.result);
+      EXPECT_EQ(parallel.diagnostics, serial.diagnostics);
+      EXPECT_TRUE(parallel.intermediate == serial.intermediate);
+      EXPECT_GT(probe.spoiled().size(), 2u);
+      std::vector<uint64_t> reconverted = probe.reconverted();
+      std::sort(reconverted.begin(), reconverted.end());
+      EXPECT_EQ(reconverted, probe.spoiled());
+    }
+  }
+  EXPECT_GE(songs, 4u);
+}
+
 TEST(ParallelFile, ReportsAFailedReadAndAFailedWriteOnce) {
   std::string song;
   for (int line = 0; line < 400; ++line) {
@@ -132,17 +233,17 @@ TEST(ParallelFile, ReportsAFailedReadAndAFailedWriteOnce) {
             write_fault.diagnostics.size() - tool_text::k105.size());
 }
 
-// The end state the conversion leaves after lines, from a given start;
-// false when the lines fail.
-bool convert_lines(std::string_view lines, CarriedState& state) {
+// The end state the conversion leaves after lines, from a given start, and
+// the lines it counted; false when the lines fail.
+bool convert_lines(std::string_view lines, CarriedState& state, uint64_t& line_count) {
   Scanner scanner = make_scanner(Console{}, "SONG.MML");
-  scanner.state = state.in_string ? IN_STRING : LINE_TOP;
-  scanner.settings = state.settings;
+  scanner.carried = state;
   ByteBuffer block;
-  if (is_failure(scan_lines(scanner, lines, block))) {
+  if (is_failure(scan_unpadded(scanner, lines, block))) {
     return false;
   }
-  state = CarriedState{scanner.state == IN_STRING, scanner.settings};
+  state = scanner.carried;
+  line_count = scanner.diagnostics.line_number;
   return true;
 }
 
@@ -174,12 +275,15 @@ TEST(ChunkSummary, ForeseesWhatAChunkCarriesOver) {
       const std::string piece = text.substr(start, end - start) + std::string(16, '\0');
       const std::string_view lines(piece.data(), end - start);
       CarriedState predicted = actual;
-      const bool carried = carry_over(summarize_chunk(lines, actual.in_string), predicted);
-      if (!convert_lines(lines, actual)) {
+      const ChunkSummary summary = summarize_chunk(lines, actual.in_string);
+      const bool carried = carry_over(summary, predicted);
+      uint64_t line_count = 0;
+      if (!convert_lines(lines, actual, line_count)) {
         break;  // the song fails here by chance: nothing carries past an error
       }
       ASSERT_TRUE(carried) << "seed " << seed << " at " << start;
       ASSERT_TRUE(predicted == actual) << "seed " << seed << " at " << start << ": " << lines;
+      ASSERT_EQ(summary.lines, line_count) << "seed " << seed << " at " << start;
       ++pieces_checked;
       start = end;
     }

@@ -1,4 +1,4 @@
-#include "driver/output_name.h"
+#include "convert/output_name.h"
 
 namespace vodiv {
 

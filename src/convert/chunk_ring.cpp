@@ -1,0 +1,56 @@
+#include "convert/chunk_ring.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace vodiv {
+
+ChunkRing::ChunkRing(size_t slots, size_t chunk_size)
+    : chunk_size_(chunk_size), byte_budget_(std::max<size_t>(slots, 2) * chunk_size) {
+  for (size_t slot = 0; slot < std::max<size_t>(slots, 2); ++slot) {
+    slots_.push_back(std::make_unique<Chunk>());
+  }
+}
+
+bool ChunkRing::has_room() const {
+  return read_ - written_ < slots_.size() && (read_ == written_ || bytes_held_ < byte_budget_);
+}
+
+void ChunkRing::read_one(size_t bytes) {
+  assert(has_room());
+  bytes_held_ += bytes;
+  ++read_;
+  check();
+}
+
+Chunk* ChunkRing::to_predict() {
+  if (predicted_ == read_ || at(predicted_).stage != Stage::SUMMARIZED) {
+    return nullptr;
+  }
+  return &at(predicted_);
+}
+
+void ChunkRing::predicted_one() {
+  ++predicted_;
+  check();
+}
+
+Chunk* ChunkRing::to_write() {
+  if (written_ == predicted_ || at(written_).stage != Stage::CONVERTED) {
+    return nullptr;
+  }
+  return &at(written_);
+}
+
+void ChunkRing::written_one(size_t bytes) {
+  assert(bytes <= bytes_held_);
+  bytes_held_ -= bytes;
+  ++written_;
+  check();
+}
+
+void ChunkRing::check() const {
+  assert(written_ <= predicted_ && predicted_ <= read_ && read_ - written_ <= slots_.size());
+}
+
+}  // namespace vodiv

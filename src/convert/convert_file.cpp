@@ -1,0 +1,81 @@
+#include "convert/convert_file.h"
+
+#include "convert/output_name.h"
+#include "convert/parallel_file.h"
+#include "host/signals.h"
+#include "host/text_file.h"
+#include "scanner/scanner.h"
+
+namespace vodiv {
+
+namespace {
+
+ResultCode open_failure(const Console& err, OutputStatus status) {
+  const ResultCode code =
+      status == OutputStatus::SAME_FILE ? ResultCode::SAME_FILE : ResultCode::OUTPUT_NOT_OPENED;
+  report_plain(err, code);
+  return code;
+}
+
+ResultCode convert_text(TextReader& reader, TextWriter& writer, const ConversionRequest& request) {
+  // The threads carry no observer.
+  if (request.observer != nullptr) {
+    return preprocess_file(reader, writer, request.base_name, request.console, request.observer);
+  }
+  return preprocess_file_in_parallel(reader, writer, request.base_name, request.console,
+                                     plan_conversion_here(request.source_size));
+}
+
+}  // namespace
+
+ConversionNames name_conversion(std::string_view source_name) {
+  ConversionNames names;
+  derive_output_name(source_name, names.output, names.base);
+  upper_case_file_part(names.output);
+  return names;
+}
+
+ResultCode open_conversion(const std::string& source_name, ConversionNames& names,
+                           SourceFile& source) {
+  names = name_conversion(source_name);
+  if (names_equal_ignoring_case(source_name, names.output) ||
+      is_same_existing_file(source_name, names.output)) {
+    return ResultCode::SAME_FILE;
+  }
+  source = open_source_file(source_name);
+  return source.bytes == nullptr ? ResultCode::SOURCE_NOT_OPENED : ResultCode::OK;
+}
+
+ResultCode convert_stream(ByteSource& source, ByteSink& output, const ConversionRequest& request) {
+  TextReader reader = make_text_reader(source);
+  TextWriter writer = make_text_writer(output);
+  const ResultCode result = convert_text(reader, writer, request);
+  // What is already converted stays on disk even after a conversion error.
+  // Lines are handed to the system in blocks, so a failed write may only show
+  // here, after later lines were scanned: it still wins, since the file then
+  // lacks lines that were converted.
+  const bool finished = finish_text(writer);
+  if (result != ResultCode::OUTPUT_NOT_WRITTEN && !finished) {
+    report_plain(request.console, ResultCode::OUTPUT_NOT_WRITTEN);
+    return ResultCode::OUTPUT_NOT_WRITTEN;
+  }
+  return result;
+}
+
+ResultCode convert_file(SourceFile& source, const ConversionNames& names, const Console& err) {
+  const Interruptions interruptions;
+  OutputFile output = create_output_file(names.output, source.identity);
+  const ConversionRequest request{names.base, err, nullptr, source.size};
+  const ResultCode result = output.status == OutputStatus::OPENED
+                                ? convert_stream(*source.bytes, *output.bytes, request)
+                                : open_failure(err, output.status);
+  if (const int signal = interruptions.caught(); signal != 0) {
+    if (output.regular_file) {
+      remove_file(names.output);
+    }
+    end_by_signal(signal);
+  }
+  return result;
+}
+
+}  // namespace vodiv

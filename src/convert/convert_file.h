@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "diag/diagnostics.h"
+#include "host/byte_io.h"
+#include "host/console.h"
+#include "host/files.h"
+#include "mml/result_code.h"
+
+namespace vodiv {
+
+// The file-level conversion that vodiv, vodiv-check and vodiv-lsp share.
+
+// The names a conversion of a source uses.
+struct ConversionNames {
+  std::string output;  // the intermediate file, beside the source, its file part upper-cased
+  std::string base;    // the source's file name, which heads every report
+};
+
+ConversionNames name_conversion(std::string_view source_name);
+
+// Opens the source once its names are found; SAME_FILE when the
+// intermediate file would be the source itself (by name, or as the same
+// existing file), SOURCE_NOT_OPENED when it cannot be read, else OK.
+// Nothing is reported: the caller says it in its own form.
+ResultCode open_conversion(const std::string& source_name, ConversionNames& names,
+                           SourceFile& source);
+
+// What a conversion of one source needs besides its bytes.
+struct ConversionRequest {
+  std::string_view base_name;
+  Console console;                         // where reports go; none for the companions
+  ConversionObserver* observer = nullptr;  // sees each report and expansion
+  uint64_t source_size = 0;                // decides whether threads are worth it
+};
+
+// Converts the source into the output and finishes the text: large
+// sources by every core, the rest, and every conversion that is observed,
+// by one thread; the bytes are the same. A failure is reported here or by
+// the scanner, once.
+ResultCode convert_stream(ByteSource& source, ByteSink& output, const ConversionRequest& request);
+
+// vodiv's conversion of an opened source into its intermediate file. Stopped
+// by a signal, it leaves no cut-off intermediate file behind and ends the
+// process as the signal would have.
+ResultCode convert_file(SourceFile& source, const ConversionNames& names, const Console& err);
+
+}  // namespace vodiv

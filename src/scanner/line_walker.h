@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "mml/notes.h"
+#include "mml/settings.h"
+#include "scanner/lexing.h"
+#include "scanner/scanner.h"
+#include "scanner/stop_search.h"
+
+namespace vodiv {
+
+// The one reading of the line grammar: what a line is, strings, comments,
+// part headers, and where the C, l, key-signature and brace commands stand.
+// The conversion and the light pass are visitors of it, so they cannot read
+// the grammar differently. A visitor has
+//
+//   bool takes_whole_note() const   stop at C in part MML
+//   void line_begins()
+//   void line_ends(std::string_view text, size_t end)
+//                                   end: the line's feed, or text.size() for
+//                                   a last line without one
+//   void part_header(BendMode mode)
+//   void key_entry(size_t entry, int8_t value)
+//   bool whole_note(LineText& line, size_t& pos)   at a C
+//   bool length(LineText& line, size_t& pos)       at an l
+//   bool construct(LineText& line, size_t& pos)    at a '{' that starts one
+//
+// The three commands move pos past what they take; false ends the walk.
+// Between the stops bytes are passed over unexamined, so a visitor that
+// copies them copies runs.
+
+namespace line_walk {
+
+template <class Visitor>
+bool take_brace(LineText& line, size_t& pos, Visitor& visitor) {
+  const std::string_view text = line.text;
+  const size_t next = pos + 1;
+  const char after = next < text.size() ? text[next] : '\n';
+  if (after == '+' || after == '-' || after == '=') {
+    pos = read_key_signature(text, pos,
+                             [&](size_t entry, int8_t value) { visitor.key_entry(entry, value); });
+    return true;
+  }
+  if (has_class(after, NOTE_LETTER | OCTAVE_MARK)) {
+    return visitor.construct(line, pos);
+  }
+  // Not a construct: the brace and the byte after it are passed over,
+  // unless that byte is the line's end.
+  pos = after == '\n' ? next : next + 1;
+  return true;
+}
+
+// One stop in the line; false when a command ends the walk.
+template <class Visitor>
+bool take_stop(LineText& line, ScanState& state, size_t& pos, Visitor& visitor) {
+  const std::string_view text = line.text;
+  switch (text[pos]) {
+    case '\'': {
+      BendMode mode = BEND_SEMITONE;
+      if (take_apostrophe(state, mode, text, pos)) {
+        visitor.part_header(mode);
+      }
+      return true;
+    }
+    case ';':
+      take_comment(text, pos);
+      return true;
+    case 'C':
+      return visitor.whole_note(line, pos);
+    case 'l':
+      return visitor.length(line, pos);
+    default:
+      return take_brace(line, pos, visitor);
+  }
+}
+
+// Walks the line at the start of text; returns where the next line starts
+// (text.size() after the last one), or npos when a command ended the walk.
+template <class Visitor>
+size_t walk_line(std::string_view text, bool& in_string, Visitor& visitor) {
+  LineText line{text};
+  ScanState state = LINE_TOP;
+  size_t pos = 0;
+  if (in_string) {
+    continue_string(state, text, pos, 0);
+  }
+  for (;;) {
+    // An open string has already taken the rest of the line.
+    if (state != IN_STRING) {
+      pos = find_padded_stop(text.data(), pos, text.size(),
+                             stop_set(state == IN_PART, !visitor.takes_whole_note()));
+    }
+    if (pos == text.size() || text[pos] == '\n') {
+      in_string = state == IN_STRING;
+      visitor.line_ends(text, pos);
+      return pos == text.size() ? pos : pos + 1;
+    }
+    if (!take_stop(line, state, pos, visitor)) {
+      return std::string_view::npos;
+    }
+  }
+}
+
+}  // namespace line_walk
+
+// Walks the stretch of whole lines, which is followed by kTextPadding
+// readable bytes; in_string says whether a string is open before it and,
+// after it, whether one is open then. False when a command ended the walk.
+template <class Visitor>
+bool walk_lines(std::string_view lines, bool& in_string, Visitor& visitor) {
+  size_t line_start = 0;
+  while (line_start < lines.size()) {
+    visitor.line_begins();
+    const size_t next = line_walk::walk_line(lines.substr(line_start), in_string, visitor);
+    if (next == std::string_view::npos) {
+      return false;
+    }
+    line_start += next;
+  }
+  return true;
+}
+
+}  // namespace vodiv
