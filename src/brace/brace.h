@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diag/diagnostics.h"
+#include "mml/line_text.h"
 #include "mml/output_line.h"
 #include "mml/result_code.h"
 #include "mml/settings.h"
@@ -150,8 +151,9 @@ struct BraceSuffix {
 // Replaces the brace construct whose '{' stands at read_pos by plain MML.
 // On 0 or 101 the expansion has been appended to output_line and read_pos
 // stands after the construct; on any other code both are untouched and the
-// diagnostic has been written.
-ResultCode expand_brace(std::string_view line, size_t& read_pos, OutputLine& output_line,
+// diagnostic has been written. The line is only cut out of `line.text` when
+// a report needs it.
+ResultCode expand_brace(LineText& line, size_t& read_pos, OutputLine& output_line,
                         const FileSettings& settings, Diagnostics& diagnostics);
 
 // The quiet path alone: expands a construct that raises no diagnostic and

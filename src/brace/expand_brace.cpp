@@ -26,12 +26,14 @@ ResultCode expand_brace_cold(std::string_view line, size_t& read_pos, OutputLine
   return code;
 }
 
-ResultCode expand_brace(std::string_view line, size_t& read_pos, OutputLine& output_line,
+ResultCode expand_brace(LineText& line, size_t& read_pos, OutputLine& output_line,
                         const FileSettings& settings, Diagnostics& diagnostics) {
-  if (expand_brace_quietly(line, read_pos, output_line, settings)) {
+  if (expand_brace_quietly(line.text, read_pos, output_line, settings)) {
     return ResultCode::OK;
   }
-  return expand_brace_cold(line, read_pos, output_line, settings, diagnostics);
+  // A construct that reports, or that has more tokens than are held in
+  // place, is read again by the same reader with tokens that grow.
+  return expand_brace_cold(line.line(read_pos), read_pos, output_line, settings, diagnostics);
 }
 
 }  // namespace vodiv

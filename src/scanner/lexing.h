@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "mml/line_text.h"
 #include "mml/notes.h"
 #include "scanner/scanner.h"
 
@@ -11,12 +12,6 @@ namespace vodiv {
 // The lexical handlers of the line walker. Each sees `text`: the current
 // line from its first byte on, possibly with more lines after it; nothing is
 // looked for past the line's feed.
-
-// The line alone, with its feed if it has one.
-inline std::string_view whole_line(std::string_view text, size_t from) {
-  const size_t feed = text.find('\n', from);
-  return feed == std::string_view::npos ? text : text.substr(0, feed + 1);
-}
 
 // The first of `wanted` or the line feed at or after from, or the end.
 inline size_t find_in_line(std::string_view text, size_t from, char wanted) {
@@ -102,20 +97,5 @@ size_t read_key_signature(std::string_view text, size_t brace_pos, SetEntry set_
   }
   return pos < text.size() && text[pos] == '}' ? pos + 1 : pos;
 }
-
-// The line being walked, from its first byte to the end of the stretch,
-// and the line alone, found once when it is first needed: a search for the
-// line feed at every command would go over a long line again and again.
-struct LineText {
-  std::string_view text;
-  size_t end = std::string_view::npos;
-
-  std::string_view line(size_t from) {
-    if (end == std::string_view::npos) {
-      end = whole_line(text, from).size();
-    }
-    return text.substr(0, end);
-  }
-};
 
 }  // namespace vodiv

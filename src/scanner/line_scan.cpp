@@ -72,11 +72,8 @@ class LineConverter {
     OutputLine output_line{block_, line_start_};
     const size_t brace_pos = pos;
     const size_t before = block_.size();
-    ResultCode code = ResultCode::OK;
-    if (!expand_brace_quietly(line.text, pos, output_line, scanner_.carried.settings)) {
-      code = expand_brace_cold(line.line(brace_pos), pos, output_line, scanner_.carried.settings,
-                               scanner_.diagnostics);
-    }
+    const ResultCode code =
+        expand_brace(line, pos, output_line, scanner_.carried.settings, scanner_.diagnostics);
     copied_to_ = pos;
     if (scanner_.diagnostics.observer != nullptr && !is_failure(code)) {
       tell_expansion(line, brace_pos, pos, before);

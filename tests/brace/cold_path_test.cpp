@@ -13,6 +13,20 @@
 namespace vodiv {
 namespace {
 
+// The scanner's way in, for a line that is all the text there is.
+ResultCode expand_line(std::string_view line, size_t& read_pos, OutputLine& output_line,
+                       const FileSettings& settings, Diagnostics& diagnostics) {
+  LineText text{line};
+  return expand_brace(text, read_pos, output_line, settings, diagnostics);
+}
+
+// The reporting path alone, given the line as the scanner cuts it.
+ResultCode expand_cold(std::string_view line, size_t& read_pos, OutputLine& output_line,
+                       const FileSettings& settings, Diagnostics& diagnostics) {
+  return expand_brace_cold(whole_line(line, read_pos), read_pos, output_line, settings,
+                           diagnostics);
+}
+
 // Deterministic pseudo-random numbers (xorshift64), the same on every system.
 class Random {
  public:
@@ -191,8 +205,8 @@ TEST(ColdPath, AgreesWithTheFastPathOnGeneratedConstructs) {
     SCOPED_TRACE(testing::Message()
                  << "case " << i << ": " << line << " whole " << int{s.whole_note_count}
                  << " default " << int{s.default_note_count} << " mode " << int{s.bend_mode});
-    const Outcome fast = run(expand_brace, line, before.size(), s);
-    const Outcome cold = run(expand_brace_cold, line, before.size(), s);
+    const Outcome fast = run(expand_line, line, before.size(), s);
+    const Outcome cold = run(expand_cold, line, before.size(), s);
     ASSERT_EQ(fast.code, cold.code);
     ASSERT_EQ(fast.read_pos, cold.read_pos);
     ASSERT_EQ(fast.block, cold.block);

@@ -11,6 +11,13 @@
 namespace vodiv {
 namespace {
 
+// The scanner's way in, for a line that is all the text there is.
+ResultCode expand_line(std::string_view line, size_t& read_pos, OutputLine& output_line,
+                       const FileSettings& settings, Diagnostics& diagnostics) {
+  LineText text{line};
+  return expand_brace(text, read_pos, output_line, settings, diagnostics);
+}
+
 using tool_text::k101;
 using tool_text::k207;
 using tool_text::k209;
@@ -27,7 +34,7 @@ using Expand = ResultCode (*)(std::string_view, size_t&, OutputLine&, const File
 
 // Both ways in: the one the scanner calls, and the cold path alone, which
 // must give the same for every construct.
-const std::pair<const char*, Expand> kPaths[] = {{"expand_brace", expand_brace},
+const std::pair<const char*, Expand> kPaths[] = {{"expand_brace", expand_line},
                                                  {"expand_brace_cold", expand_brace_cold}};
 
 struct Expanded {
@@ -41,7 +48,7 @@ struct Expanded {
 // already holds the text before it, as the scanner leaves it, after an
 // earlier line in the block that must stay as it is.
 Expanded expand(const std::string& line, BendMode mode = BEND_SEMITONE,
-                const KeySignature& ks = KeySignature{}, Expand path = expand_brace) {
+                const KeySignature& ks = KeySignature{}, Expand path = expand_line) {
   const size_t brace = line.find('{');
   FileSettings settings;
   settings.bend_mode = mode;
