@@ -3,16 +3,27 @@
 
 namespace vodiv {
 
-bool expand_brace_quietly(std::string_view line, size_t& read_pos, OutputLine& output_line,
-                          const FileSettings& settings) {
+namespace {
+
+// Taken in line by both ways in, so that the scanner's call is the only one.
+[[gnu::always_inline]] inline bool expand_quietly(std::string_view text, size_t& read_pos,
+                                                  OutputLine& output_line,
+                                                  const FileSettings& settings) {
   // More tokens than this are rare, and are read again by the reporting path.
-  const auto reading = read_brace<InPlaceTokens<16>>(line, read_pos, &settings);
+  const auto reading = read_brace<InPlaceTokens<16>>(text, read_pos, &settings);
   if (!reading.quiet()) {
     return false;
   }
   write_expansion(reading, output_line);
   read_pos = reading.end_pos;
   return true;
+}
+
+}  // namespace
+
+bool expand_brace_quietly(std::string_view line, size_t& read_pos, OutputLine& output_line,
+                          const FileSettings& settings) {
+  return expand_quietly(line, read_pos, output_line, settings);
 }
 
 ResultCode expand_brace_cold(std::string_view line, size_t& read_pos, OutputLine& output_line,
@@ -28,7 +39,7 @@ ResultCode expand_brace_cold(std::string_view line, size_t& read_pos, OutputLine
 
 ResultCode expand_brace(LineText& line, size_t& read_pos, OutputLine& output_line,
                         const FileSettings& settings, Diagnostics& diagnostics) {
-  if (expand_brace_quietly(line.text, read_pos, output_line, settings)) {
+  if (expand_quietly(line.text, read_pos, output_line, settings)) {
     return ResultCode::OK;
   }
   // A construct that reports, or that has more tokens than are held in
