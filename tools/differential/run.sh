@@ -26,6 +26,9 @@
 #   KEEP=1      keep the work directory (it is printed)
 #   CXX=c++     compiler for generate_song, built from bench/ into the work
 #               directory
+#   LARGE=1     also songs of 8 to 40 MiB, which go the parallel path:
+#               plain, dense, with warnings, with errors late in the file,
+#               in 1 MiB lines and in CR LF
 # The setups are shell text run later in each case directory, so they are
 # written in single quotes on purpose.
 # shellcheck disable=SC2016
@@ -140,6 +143,19 @@ song error-wrap.upi --error=207@70000 3M 40 5
 song warn-wrap.upi --diagnostics 3M 40 6
 song dense-3M.upi --dense 3M 75 7
 song plain-2M-lines.upi 5M 2M 8
+
+# Songs large enough for the threads, each kind once.
+if [[ -n ${LARGE:-} ]]; then
+  song large-plain-8M.upi 8M 40 11
+  song large-dense-16M.upi --dense 16M 75 12
+  song large-warn-12M.upi --diagnostics 12M 40 13
+  song large-error-207-late.upi --error=207@300000 24M 75 14
+  song large-error-211-late.upi --error=211@150000 10M 40 15
+  song large-lines-20M.upi 20M 1M 16
+  song large-dense-40M.upi --dense 40M 75 17
+  sed 's/$/\r/' "$inputs/large-plain-8M.upi" >"$inputs/crlf-large-plain-8M.upi"
+  song_case song/crlf-large-plain-8M.upi crlf-large-plain-8M.upi -S
+fi
 
 # Text mode: carriage returns dropped, Ctrl-Z ends the text.
 crlf_count=0
