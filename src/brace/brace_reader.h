@@ -38,7 +38,6 @@ struct BasicBraceReading {
   bool stray_byte_too = false;
   BraceFault fault;  // left unset until a fault is found
   int rate = 0;      // two notes: the bend rate
-  ShareSplit split;  // three or more: how the count is shared
 
   // Expands with nothing to report, read whole.
   bool quiet() const { return warnings == 0 && !failed && !notes.tokens.overflowed(); }
@@ -334,7 +333,8 @@ template <class Tokens>
   return true;
 }
 
-// What the output needs: the rate of a bend, the split of continuous notes.
+// What the output needs: the rate of a bend, a share of at least one clock
+// for each of the continuous notes.
 template <class Tokens>
 [[gnu::always_inline]] inline void check_output(ReadState<Tokens>& state) {
   auto& reading = state.reading;
@@ -342,8 +342,7 @@ template <class Tokens>
   const BraceSuffix& suffix = reading.suffix;
   if (reading.notes.continuous) {
     // Only the tokens up to the last note take a share.
-    reading.split = split_count(suffix.count, reading.notes.last_note_token + 1);
-    if (reading.split.base < 1) {
+    if (suffix.count < reading.notes.last_note_token + 1) {
       fail(reading, BraceFault{ResultCode::SHARE_BELOW_1, end_pos, end_pos, PointerForm::LEFT, 0});
     }
     return;
@@ -402,7 +401,6 @@ template <class Tokens>
   const auto& notes = reading.notes;
   const NoteTokenList::View tokens = notes.tokens.view();
   const BraceSuffix& suffix = reading.suffix;
-  const ShareSplit& split = reading.split;
   // The octave marks after the last note keep their place at the end; the
   // tokens lie end to end from the byte after the '{' to the '}'.
   const size_t sharing = notes.last_note_token + 1;
@@ -417,7 +415,8 @@ template <class Tokens>
     return;
   }
   char* at = block.room(reading.body_end - body_start + sharing * (1 + kNumberRoom));
-  block.commit_to(put_continuous(at, tokens, sharing, split, trailing));
+  block.commit_to(
+      put_continuous(at, tokens, sharing, split_count(reading.suffix.count, sharing), trailing));
 }
 
 }  // namespace vodiv
