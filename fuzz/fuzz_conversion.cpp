@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "brace/brace.h"
+#include "brace/brace_reader.h"
 #include "convert/parallel_file.h"
 #include "host/byte_io.h"
 #include "host/text_file.h"
@@ -141,11 +142,14 @@ void check_quiet_path(std::string_view line, vodiv::BendMode mode) {
     vodiv::OutputLine cold{cold_block, 0};
     size_t quiet_pos = brace;
     size_t cold_pos = brace;
-    if (!vodiv::expand_brace_quietly(line, quiet_pos, quiet, settings)) {
-      require(quiet_pos == brace && quiet_block.empty(),
-              "a quiet path that gives up changes nothing");
+    // The quiet path's own reading, into the tokens it holds in place.
+    const auto reading =
+        vodiv::read_brace<vodiv::InPlaceTokens<vodiv::kTokensInPlace>>(line, quiet_pos, &settings);
+    if (!reading.quiet()) {
       continue;
     }
+    vodiv::write_expansion(reading, quiet);
+    quiet_pos = reading.end_pos;
     vodiv::CaptureSink err;
     vodiv::Diagnostics diagnostics;
     diagnostics.console = vodiv::Console{&err, vodiv::Charset::SHIFT_JIS};

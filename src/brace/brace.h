@@ -14,6 +14,9 @@
 
 namespace vodiv {
 
+// Tokens a construct holds without memory of its own; more are rare.
+inline constexpr size_t kTokensInPlace = 16;
+
 // The tokens of one construct, as views into the source line. They lie end
 // to end, so each is kept as the place where it ends; the first few places
 // are kept in the list itself, so a usual construct needs no memory of its own.
@@ -82,7 +85,7 @@ class NoteTokenList {
     ++size_;
   }
 
-  static constexpr size_t kInPlace = 16;
+  static constexpr size_t kInPlace = kTokensInPlace;
   const char* base_ = nullptr;
   size_t size_ = 0;
   // Where each token begins and the last one ends. Left unset until used: a
@@ -155,13 +158,6 @@ struct BraceSuffix {
 // a report needs it.
 ResultCode expand_brace(LineText& line, size_t& read_pos, OutputLine& output_line,
                         const FileSettings& settings, Diagnostics& diagnostics);
-
-// The quiet path alone: expands a construct that raises no diagnostic and
-// returns true, or returns false, having changed nothing, wherever a report
-// may be due. `text` runs from the line's start at least to its end; nothing
-// past the line feed is read.
-bool expand_brace_quietly(std::string_view text, size_t& read_pos, OutputLine& output_line,
-                          const FileSettings& settings);
 
 // The reporting path: reads the construct, reports every warning and fault
 // it finds, exactly, and expands it unless it failed. Every construct that

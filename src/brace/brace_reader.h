@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -14,11 +13,11 @@ namespace vodiv {
 // A fault found in a construct, with the cut of the line its report makes:
 // the echo runs up to `cut`, the rest from it, and the report points there.
 struct BraceFault {
-  ResultCode code;
-  size_t cut;
-  size_t end;  // just past what was read; the report keeps it within the line
-  PointerForm form;
-  int whole_note_count;  // named by the text of 204
+  ResultCode code = ResultCode::OK;
+  size_t cut = 0;
+  size_t end = 0;  // just past what was read; the report keeps it within the line
+  PointerForm form = PointerForm::RIGHT;
+  int whole_note_count = 0;  // named by the text of 204
 };
 
 // Everything one reading of a construct found, with nothing reported yet.
@@ -36,8 +35,8 @@ struct BasicBraceReading {
   // with fewer than two notes is also a stray byte, reported first.
   bool failed = false;
   bool stray_byte_too = false;
-  BraceFault fault;  // left unset until a fault is found
-  int rate = 0;      // two notes: the bend rate
+  BraceFault fault;
+  int rate = 0;  // two notes: the bend rate
 
   // Expands with nothing to report, read whole.
   bool quiet() const { return warnings == 0 && !failed && !notes.tokens.overflowed(); }
@@ -352,8 +351,7 @@ template <class Tokens>
                                  state.settings.bend_mode, suffix.delay, suffix.speed});
   if (reading.rate < 0) {
     const size_t through = end_pos < state.text.size() ? end_pos + 1 : end_pos;
-    fail(reading, BraceFault{ResultCode::DELAY_TOO_LONG, through, std::max(through, end_pos),
-                             PointerForm::LEFT, 0});
+    fail(reading, BraceFault{ResultCode::DELAY_TOO_LONG, through, through, PointerForm::LEFT, 0});
   } else if (reading.rate > 127) {
     fail(reading, BraceFault{ResultCode::RATE_TOO_LARGE, end_pos, end_pos, PointerForm::LEFT, 0});
   }
@@ -364,8 +362,9 @@ template <class Tokens>
 // Reads the construct whose '{' stands at brace_pos. `text` runs from the
 // line's first byte at least to its end; nothing past the line feed is read.
 // Without settings only what the bytes alone decide is read and checked:
-// how far the construct runs and whether it can be read at all; settings
-// never change that for a construct that converts.
+// how far the construct runs and whether it can be read at all (a field
+// out of its range is a fault of the bytes too); settings never change how
+// far a construct that converts runs.
 template <class Tokens = NoteTokenList>
 [[gnu::always_inline]] inline BasicBraceReading<Tokens> read_brace(std::string_view text,
                                                                    size_t brace_pos,

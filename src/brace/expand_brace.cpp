@@ -5,12 +5,14 @@ namespace vodiv {
 
 namespace {
 
-// Taken in line by both ways in, so that the scanner's call is the only one.
+// Expands a construct that raises no diagnostic and returns true, or
+// returns false, having changed nothing, wherever a report may be due.
+// Taken in line, so that the scanner's call is the only one.
 [[gnu::always_inline]] inline bool expand_quietly(std::string_view text, size_t& read_pos,
                                                   OutputLine& output_line,
                                                   const FileSettings& settings) {
-  // More tokens than this are rare, and are read again by the reporting path.
-  const auto reading = read_brace<InPlaceTokens<16>>(text, read_pos, &settings);
+  // A construct with more tokens is read again by the reporting path.
+  const auto reading = read_brace<InPlaceTokens<kTokensInPlace>>(text, read_pos, &settings);
   if (!reading.quiet()) {
     return false;
   }
@@ -20,11 +22,6 @@ namespace {
 }
 
 }  // namespace
-
-bool expand_brace_quietly(std::string_view line, size_t& read_pos, OutputLine& output_line,
-                          const FileSettings& settings) {
-  return expand_quietly(line, read_pos, output_line, settings);
-}
 
 ResultCode expand_brace_cold(std::string_view line, size_t& read_pos, OutputLine& output_line,
                              const FileSettings& settings, Diagnostics& diagnostics) {

@@ -1,6 +1,5 @@
 #include "convert/ordered_writer.h"
 
-#include <cassert>
 #include <mutex>
 
 #include "diag/diagnostics.h"
@@ -22,12 +21,19 @@ Chunk* wait_for_next(const OrderedWriter& writer, std::unique_lock<std::mutex>& 
   return writer.progress.stopped ? nullptr : next;
 }
 
-// Writes one chunk, converted again first if it started from a state other
-// than the one the chunk before it ended with; unlocked. Returns what stops
-// the conversion here, or OK.
-ResultCode write_chunk(const OrderedWriter& writer, Chunk& chunk, CarriedState& actual_state) {
-  if (!(chunk.entry == actual_state)) {
-    chunk.entry = actual_state;
+// Where the chunks written so far have left the conversion.
+struct WrittenSoFar {
+  CarriedState state;
+  uint64_t line = 0;  // the number of the last line written
+};
+
+// Writes one chunk, converted again first if it started from a state, or at
+// a line number, other than the one the chunk before it ended with; unlocked.
+// Returns what stops the conversion here, or OK.
+ResultCode write_chunk(const OrderedWriter& writer, Chunk& chunk, WrittenSoFar& so_far) {
+  if (!(chunk.entry == so_far.state) || chunk.first_line != so_far.line) {
+    chunk.entry = so_far.state;
+    chunk.first_line = so_far.line;
     convert_chunk(chunk, writer.workshop.base_name, writer.workshop.charset);
     if (writer.probe != nullptr) {
       writer.probe->reconverted(writer.ring.written());
@@ -36,9 +42,8 @@ ResultCode write_chunk(const OrderedWriter& writer, Chunk& chunk, CarriedState& 
   if (!chunk.reports.text.empty() && writer.console.sink != nullptr) {
     writer.console.sink->write(chunk.reports.text);
   }
-  actual_state = chunk.exit;
-  // The later chunks were numbered by the light pass's count of lines.
-  assert(is_failure(chunk.code) || chunk.last_line == chunk.first_line + chunk.summary.lines);
+  so_far.state = chunk.exit;
+  so_far.line = chunk.last_line;
   if (!chunk.output.empty() && !writer.intermediate.sink->write(chunk.output.view())) {
     writer.intermediate.failed = true;
     report_plain(writer.console, ResultCode::OUTPUT_NOT_WRITTEN);
@@ -80,13 +85,13 @@ void finish_writing(const OrderedWriter& writer, std::unique_lock<std::mutex>& l
 }  // namespace
 
 void write_in_order(const OrderedWriter& writer) {
-  CarriedState actual_state;
+  WrittenSoFar so_far;
   bool warned = false;
   std::unique_lock<std::mutex> lock(writer.workshop.mutex);
   while (Chunk* next = wait_for_next(writer, lock)) {
     lock.unlock();
     Chunk& chunk = *next;
-    const ResultCode stop = write_chunk(writer, chunk, actual_state);
+    const ResultCode stop = write_chunk(writer, chunk, so_far);
     warned = warned || chunk.warned;
     const size_t held = chunk.size;
     release_large_buffers(chunk, writer.ring.chunk_size());

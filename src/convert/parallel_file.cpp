@@ -92,7 +92,7 @@ bool predict(Coordinator& coordinator) {
     coordinator.lines_predicted += chunk.summary.lines;
     carry_over(chunk.summary, coordinator.predicted_state);
     if (coordinator.probe != nullptr) {
-      coordinator.probe->predicted(coordinator.ring.predicted(), chunk.entry);
+      coordinator.probe->predicted(coordinator.ring.predicted(), chunk.entry, chunk.first_line);
     }
     chunk.stage = Stage::PREDICTED;
     hand_out(coordinator.workshop, chunk, Stage::CONVERTED);

@@ -11,13 +11,14 @@
 
 namespace vodiv {
 
-// A seam for tests: sees each chunk's predicted starting state, which it
-// may spoil, and hears of each chunk converted again because its start was
-// not the one the chunk before it ended with. Called from two threads.
+// A seam for tests: sees each chunk's predicted starting state and line
+// number, which it may spoil, and hears of each chunk converted again
+// because its start was not the one the chunk before it ended with. Called
+// from two threads.
 class PredictionProbe {
  public:
   virtual ~PredictionProbe() = default;
-  virtual void predicted(uint64_t chunk, CarriedState& entry) = 0;
+  virtual void predicted(uint64_t chunk, CarriedState& entry, uint64_t& first_line) = 0;
   virtual void reconverted(uint64_t chunk) = 0;
 };
 

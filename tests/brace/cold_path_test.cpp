@@ -188,8 +188,10 @@ FileSettings settings(Random& random) {
   return s;
 }
 
-// The fast path must give what the cold path gives, byte for byte, for the
-// constructs it expands and for those it hands on.
+// Both paths take the one reader; the fast one reads into tokens held in
+// place and hands on whatever may report or has more tokens than that. It
+// must give what the cold path gives, byte for byte, for the constructs it
+// expands and for those it hands on.
 TEST(ColdPath, AgreesWithTheFastPathOnGeneratedConstructs) {
   static const char* const kBefore[] = {"'A ", "'A c d ", "'D l8 ", "'B {ce}4 ", ""};
   static const char* const kAfter[] = {" d\n", "\n",     "",    "{ce}4 d\n",

@@ -125,16 +125,17 @@ TEST(ParallelFile, ConvertsExactlyAsOneThreadDoes) {
   }
 }
 
-// Spoils one field of the predicted starting state of every other chunk,
-// and notes which chunks the writer converted again.
+// Spoils one field of the predicted start (the carried state or the line
+// number) of every other chunk, and notes which chunks the writer converted
+// again.
 class SpoilingProbe final : public PredictionProbe {
  public:
-  using Spoil = void (*)(CarriedState&);
+  using Spoil = void (*)(CarriedState&, uint64_t&);
   explicit SpoilingProbe(Spoil spoil) : spoil_(spoil) {}
 
-  void predicted(uint64_t chunk, CarriedState& entry) override {
+  void predicted(uint64_t chunk, CarriedState& entry, uint64_t& first_line) override {
     if (chunk % 2 == 0) {
-      spoil_(entry);
+      spoil_(entry, first_line);
       const std::lock_guard<std::mutex> lock(mutex_);
       spoiled_.push_back(chunk);
     }
@@ -158,7 +159,7 @@ int8_t other_sign(int8_t value) {
 }
 
 template <size_t kEntry>
-void spoil_key_entry(CarriedState& state) {
+void spoil_key_entry(CarriedState& state, uint64_t& /*first_line*/) {
   int8_t& entry = state.settings.key_signature.entries[kEntry];
   entry = other_sign(entry);
 }
@@ -169,15 +170,15 @@ struct SpoiledField {
 };
 
 const SpoiledField kSpoiledFields[] = {
-    {"in_string", [](CarriedState& s) { s.in_string = !s.in_string; }},
+    {"in_string", [](CarriedState& s, uint64_t&) { s.in_string = !s.in_string; }},
     {"bend_mode",
-     [](CarriedState& s) {
+     [](CarriedState& s, uint64_t&) {
        s.settings.bend_mode = s.settings.bend_mode == BEND_PERIOD ? BEND_SEMITONE : BEND_PERIOD;
      }},
-    {"whole_note_count", [](CarriedState& s) { s.settings.whole_note_count ^= 1; }},
-    {"default_note_count", [](CarriedState& s) { s.settings.default_note_count ^= 1; }},
+    {"whole_note_count", [](CarriedState& s, uint64_t&) { s.settings.whole_note_count ^= 1; }},
+    {"default_note_count", [](CarriedState& s, uint64_t&) { s.settings.default_note_count ^= 1; }},
     {"whole_count_set",
-     [](CarriedState& s) { s.settings.whole_count_set = !s.settings.whole_count_set; }},
+     [](CarriedState& s, uint64_t&) { s.settings.whole_count_set = !s.settings.whole_count_set; }},
     {"key a", spoil_key_entry<0>},
     {"key b", spoil_key_entry<1>},
     {"key c", spoil_key_entry<2>},
@@ -185,11 +186,12 @@ const SpoiledField kSpoiledFields[] = {
     {"key e", spoil_key_entry<4>},
     {"key f", spoil_key_entry<5>},
     {"key g", spoil_key_entry<6>},
+    {"first line", [](CarriedState&, uint64_t& first_line) { ++first_line; }},
 };
 
 // A wrong start is only ever repaired by the writer, which no other test
-// reaches: whichever carried field is wrong, the chunk is converted again
-// and the output is the one-thread conversion's.
+// reaches: whichever carried field is wrong, or the line number, the chunk
+// is converted again and the output is the one-thread conversion's.
 TEST(ParallelFile, ConvertsAgainAChunkGivenAWrongStart) {
   size_t songs = 0;
   for (uint32_t seed = 1; seed <= 12; ++seed) {
