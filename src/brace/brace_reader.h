@@ -205,18 +205,21 @@ template <class Tokens>
     suffix.sharp = true;
     ++pos;
   }
-  if (at(text, pos, '$')) {
+  const CountNumber written = read_count_number(text, pos);
+  if (written.hex) {
     suffix.hex = true;
-    const int hex = read_hex_pair(text, pos + 1);
-    if (hex < 0) {
+    if (written.bad_hex) {
       return fail(state.reading,
                   BraceFault{ResultCode::BAD_HEX, pos + 1, pos + 3, PointerForm::RIGHT, 0});
     }
-    value = static_cast<int16_t>(hex);
-    pos += 3;
+    value = static_cast<int16_t>(written.hex_value);
+    pos = written.end;
+    // Digits after $hh are read and dropped.
+    number = read_decimal(text, pos);
+  } else {
+    number = written.digits;
   }
   state.pos = pos;
-  number = read_decimal(text, pos);
   if (number.digits == 0) {
     if (suffix.sharp && !suffix.hex) {
       return fail(state.reading, BraceFault{ResultCode::NO_COUNT_AFTER_SHARP, sharp_pos,
@@ -227,7 +230,6 @@ template <class Tokens>
       suffix.length_omitted = true;
     }
   } else if (!suffix.hex) {
-    // Digits after $hh are read and dropped.
     value = static_cast<int16_t>(number.value);
   }
   return true;

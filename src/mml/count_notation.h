@@ -33,6 +33,31 @@ inline DecimalNumber read_decimal(std::string_view line, size_t pos) {
 // or lies past the end of the line.
 int read_hex_pair(std::string_view line, size_t pos);
 
+// The number of the count notation: '$' and a hexadecimal pair, or up to
+// three decimal digits; what stands before it ('#') and after it (dots) is
+// read by the command that takes it.
+struct CountNumber {
+  bool hex = false;
+  bool bad_hex = false;  // '$' without two hexadecimal digits
+  int hex_value = 0;
+  DecimalNumber digits;  // when not hex
+  size_t end = 0;        // just past the pair, bad or not, or the digits
+};
+
+inline CountNumber read_count_number(std::string_view line, size_t pos) {
+  CountNumber number;
+  if (pos < line.size() && line[pos] == '$') {
+    number.hex = true;
+    number.hex_value = read_hex_pair(line, pos + 1);
+    number.bad_hex = number.hex_value < 0;
+    number.end = pos + 3;
+    return number;
+  }
+  number.digits = read_decimal(line, pos);
+  number.end = pos + number.digits.digits;
+  return number;
+}
+
 // A duration in clocks, and how many warnings working it out raised.
 struct Clocks {
   int16_t value = 0;

@@ -8,21 +8,15 @@ namespace vodiv {
 
 namespace {
 
-// "$" and a hexadecimal pair, or up to three decimal digits, at pos.
+// The count notation's number at pos.
 void read_number(std::string_view text, size_t pos, CommandNumber& number) {
-  if (pos < text.size() && text[pos] == '$') {
-    const int hex = read_hex_pair(text, pos + 1);
-    number.taken = true;
-    number.bad_hex = hex < 0;
-    number.value = static_cast<int16_t>(hex < 0 ? 0 : hex);
-    number.end = pos + 3;
-    return;
-  }
-  const DecimalNumber decimal = read_decimal(text, pos);
-  number.taken = decimal.digits != 0;
-  number.fourth_digit = decimal.fourth_digit;
-  number.value = static_cast<int16_t>(decimal.value);
-  number.end = pos + decimal.digits;
+  const CountNumber written = read_count_number(text, pos);
+  number.taken = written.hex || written.digits.digits != 0;
+  number.bad_hex = written.bad_hex;
+  number.fourth_digit = written.digits.fourth_digit;
+  number.value =
+      static_cast<int16_t>(written.hex ? std::max(written.hex_value, 0) : written.digits.value);
+  number.end = written.end;
 }
 
 // A command's fault: its code and the bytes the report marks.
