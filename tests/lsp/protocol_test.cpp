@@ -444,8 +444,8 @@ TEST(Memory, StaysFlatOverTwoThousandChanges) {
   const long last = lsp.child().resident_kilobytes();
   RecordProperty("rss_after_warm_up_kb", std::to_string(warmed));
   RecordProperty("rss_after_measured_kb", std::to_string(last));
-  std::printf("resident memory: %ld kB after %d changes, %ld kB after %d more\n", warmed,
-              kWarmUp, last, kMeasured);
+  std::printf("resident memory: %ld kB after %d changes, %ld kB after %d more\n", warmed, kWarmUp,
+              last, kMeasured);
   ASSERT_GT(warmed, 0);
   EXPECT_LT(last - warmed, 512) << "grew from " << warmed << " kB to " << last << " kB";
   // The hints are still those of the last version.
