@@ -807,12 +807,15 @@ TEST_F(Vodiv, FiftyMegabyteLineIsConvertedAsOneLine) {
 // Without apostrophes no part begins, so every byte is copied; without
 // Ctrl-Z the text runs to the end of the file. The tool holds a fixed number
 // of blocks of whole lines at a time, and these lines are a few kilobytes
-// long: 20 MB of them may not cost more than the first 12 MiB, a run large
-// enough to be converted by all its threads too, and a tenth of that (or
-// 2 MiB, the larger), as the allocator may hold on to some.
+// long: 48 MB of them may not cost more than the first 12 MiB, a run large
+// enough to be converted by all its threads too, and a fifth of that (or
+// 4 MiB, the larger). How many blocks are in flight at the peak depends on
+// how the threads happen to be scheduled, which moves the peak of the same
+// run by up to 2 MiB on a busy machine; holding on to a ninth of the 36 MB
+// more would still show.
 TEST_F(Vodiv, BinaryJunkIsCopiedInTheMemoryOfItsLongestLine) {
   SKIP_UNLESS_NATIVE_POSIX();
-  const std::string source = junk(20 << 20, "'\x1a");
+  const std::string source = junk(48 << 20, "'\x1a");
   ASSERT_LT(longest_line(source), 16u << 10);
   Run prefix = run_vodiv({"-S", "prefix.upi"}, {{"prefix.upi", source.substr(0, 12 << 20)}},
                          {.measure_memory = true});
@@ -824,8 +827,8 @@ TEST_F(Vodiv, BinaryJunkIsCopiedInTheMemoryOfItsLongestLine) {
   EXPECT_EQ(prefix.code, 0);
   ASSERT_GT(prefix.peak_rss_kb, 0);
   ASSERT_GT(r.peak_rss_kb, 0);
-  EXPECT_LT(r.peak_rss_kb - prefix.peak_rss_kb, std::max<long>(2 << 10, prefix.peak_rss_kb / 10))
-      << "peak " << r.peak_rss_kb << " KB for 20 MB, " << prefix.peak_rss_kb << " KB for 12 MiB";
+  EXPECT_LT(r.peak_rss_kb - prefix.peak_rss_kb, std::max<long>(4 << 10, prefix.peak_rss_kb / 5))
+      << "peak " << r.peak_rss_kb << " KB for 48 MB, " << prefix.peak_rss_kb << " KB for 12 MiB";
 }
 
 size_t count_of(std::string_view text, std::string_view piece) {
