@@ -70,11 +70,21 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 # One server for the whole run, with the prefix's services started here, away
 # from the tests' pipes: a service started inside a test would hold its
-# output pipe open until the server ends.
+# output pipe open until the server ends. Without it each test's wine starts
+# a server of its own, which ends with that test; the next test's wine may
+# reach it while it ends, and then fails with "wine client error:0: recvmsg:
+# Connection reset by peer", running nothing. The server needs the prefix's
+# directory, which a fresh clone does not have yet; a server left over from
+# an earlier run, persistent or not, goes first.
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 echo "Preparing the wine prefix in $WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1 || true
+mkdir -p "$WINEPREFIX"
+stop_wine
+if ! wineserver -p </dev/null >/dev/null; then
+  echo "FAIL: wineserver -p could not start a server for $WINEPREFIX" >&2
+  exit 1
+fi
 if ! timeout 300 "$wine" wineboot -i </dev/null >/dev/null 2>&1; then
   skip "wine cannot set up a prefix here"
 fi

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -119,7 +120,15 @@ std::string resolve_program(const std::string& name) {
   return name;
 }
 
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+// A run takes a second at most, under an emulator on a busy machine too; one
+// still going after five minutes has hung.
+constexpr std::chrono::minutes kDeadline{5};
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Reads both pipes until the run closes them; false if it had not by the
+// deadline.
+bool drain(int out_fd, int err_fd, std::string& out, std::string& err, Deadline deadline) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open_count = err_fd >= 0 ? 2 : 1;
@@ -128,11 +137,22 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   }
   char buffer[4096];
   while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) {
-        continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      for (pollfd& each : fds) {
+        if (each.fd >= 0) {
+          close(each.fd);
+        }
       }
+      return false;
+    }
+    const int ready = poll(fds, 2, static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) {
       break;
+    }
+    if (ready <= 0) {
+      continue;
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) {
@@ -148,6 +168,31 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
       }
     }
   }
+  return true;
+}
+
+// The run's exit status (1000 + the signal that ended it), once its output
+// has ended; a run that has not ended by the deadline is killed and fails
+// the test, named by `what`.
+int collect(pid_t child, int out_fd, int err_fd, Outcome& run, const std::string& what) {
+  const Deadline deadline = std::chrono::steady_clock::now() + kDeadline;
+  bool ended = drain(out_fd, err_fd, run.out, run.err, deadline);
+  int status = 0;
+  while (ended) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) {
+      break;
+    }
+    ended = std::chrono::steady_clock::now() < deadline;
+    usleep(1000);
+  }
+  if (!ended) {
+    ADD_FAILURE() << "waited five minutes for " << what << " to end; killed it";
+    kill(child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
 class Vodiv : public ::testing::Test {
@@ -245,11 +290,11 @@ class Vodiv : public ::testing::Test {
       ADD_FAILURE() << "fork failed";
       return run;
     }
-    drain(out_pipe[0], err_pipe[0], run.out, run.err);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    std::string what = "vodiv";
+    for (const std::string& arg : args) {
+      what += " " + arg;
     }
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    run.code = collect(child, out_pipe[0], err_pipe[0], run, what);
     run.files = list_files(work_);
     if (setup.measure_memory) {
       std::ifstream(rss_file) >> run.peak_rss_kb;
@@ -762,12 +807,15 @@ TEST_F(Vodiv, FiftyMegabyteLineIsConvertedAsOneLine) {
 // Without apostrophes no part begins, so every byte is copied; without
 // Ctrl-Z the text runs to the end of the file. The tool holds a fixed number
 // of blocks of whole lines at a time, and these lines are a few kilobytes
-// long: 20 MB of them may not cost more than the first 12 MiB, a run large
-// enough to be converted by all its threads too, and a tenth of that (or
-// 2 MiB, the larger), as the allocator may hold on to some.
+// long: 48 MB of them may not cost more than the first 12 MiB, a run large
+// enough to be converted by all its threads too, and a fifth of that (or
+// 4 MiB, the larger). How many blocks are in flight at the peak depends on
+// how the threads happen to be scheduled, which moves the peak of the same
+// run by up to 2 MiB on a busy machine; holding on to a ninth of the 36 MB
+// more would still show.
 TEST_F(Vodiv, BinaryJunkIsCopiedInTheMemoryOfItsLongestLine) {
   SKIP_UNLESS_NATIVE_POSIX();
-  const std::string source = junk(20 << 20, "'\x1a");
+  const std::string source = junk(48 << 20, "'\x1a");
   ASSERT_LT(longest_line(source), 16u << 10);
   Run prefix = run_vodiv({"-S", "prefix.upi"}, {{"prefix.upi", source.substr(0, 12 << 20)}},
                          {.measure_memory = true});
@@ -779,8 +827,8 @@ TEST_F(Vodiv, BinaryJunkIsCopiedInTheMemoryOfItsLongestLine) {
   EXPECT_EQ(prefix.code, 0);
   ASSERT_GT(prefix.peak_rss_kb, 0);
   ASSERT_GT(r.peak_rss_kb, 0);
-  EXPECT_LT(r.peak_rss_kb - prefix.peak_rss_kb, std::max<long>(2 << 10, prefix.peak_rss_kb / 10))
-      << "peak " << r.peak_rss_kb << " KB for 20 MB, " << prefix.peak_rss_kb << " KB for 12 MiB";
+  EXPECT_LT(r.peak_rss_kb - prefix.peak_rss_kb, std::max<long>(4 << 10, prefix.peak_rss_kb / 5))
+      << "peak " << r.peak_rss_kb << " KB for 48 MB, " << prefix.peak_rss_kb << " KB for 12 MiB";
 }
 
 size_t count_of(std::string_view text, std::string_view piece) {

@@ -6,7 +6,7 @@
 //   FAKE_ZRK_SIGNAL  (POSIX) die by this signal
 //   FAKE_ZRK_IGNORE  (POSIX) ignore this signal from the start
 //   FAKE_ZRK_READY   (POSIX) create this file after the above
-//   FAKE_ZRK_WAIT    (POSIX) then wait until this file exists, ten seconds at most
+//   FAKE_ZRK_WAIT    (POSIX) then wait until this file exists, a minute at most
 //   FAKE_ZRK_STATUS  exit with this status (0 when unset)
 // Files are opened in binary mode so the bytes are the same on every system.
 #include <cstdio>
@@ -77,7 +77,7 @@ void hold(const char* ready, const char* wait) {
     }
   }
   const timespec pause = {0, 5 * 1000 * 1000};
-  for (int i = 0; wait != nullptr && i < 2000 && !exists(wait); ++i) {
+  for (int i = 0; wait != nullptr && i < 12000 && !exists(wait); ++i) {
     nanosleep(&pause, nullptr);
   }
 }

@@ -1,7 +1,10 @@
 // Runs the real vodiv binary where the surroundings work against it: closed
 // standard streams, pipes and devices in place of files, another process
-// changing a name meanwhile, signals, and broken compilers on PATH. Every run
-// has a deadline; a run still going then is killed and the test fails.
+// changing a name meanwhile, signals, and broken compilers on PATH. Each
+// test waits for something it names (a run's end, a file, a flag), never for
+// a length of time; every wait still has a deadline, a minute, far beyond
+// what a run takes on a slow and busy machine, and a run still going then is
+// killed and the test fails, saying what it waited for.
 //
 // VODIV_E2E_BINARY overrides the binary under test, VODIV_E2E_FAKE_DIR the
 // directory of the fake compiler. All of this holds for POSIX systems run
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,6 +56,10 @@ using tool_text::k104;
 // The exit status, or this plus the number of the signal that ended the process.
 constexpr int kKilledBy = 1000;
 
+// How long any wait may last: a run takes milliseconds, so only a hung one
+// comes near this.
+constexpr Clock::duration kDeadline = 60s;
+
 const std::string kSource = "'A l3\n'A {ce}4\n";  // a warning on line 1
 const std::string kIntermediate = "'A l3\r\n'A c4_e1,1,7\r\n";
 const std::string kPlainSource = "'A c\n";
@@ -76,6 +84,9 @@ struct Launch {
   std::optional<std::string> path = std::nullopt;             // the fake compiler's alone if unset
   std::vector<int> closed = {};                               // standard descriptors to close
   std::vector<int> ignored = {};  // signals ignored from the start, as for a background job
+  // Runs at the lowest priority, so that a test watching it for a moment
+  // to act is never the one starved when the machine is busy.
+  bool lowest_priority = false;
 };
 
 struct Outcome {
@@ -180,6 +191,9 @@ class Hostile : public ::testing::Test {
       for (int number : launch.ignored) {
         signal(number, SIG_IGN);
       }
+      if (launch.lowest_priority) {
+        setpriority(PRIO_PROCESS, 0, 19);
+      }
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
@@ -190,11 +204,11 @@ class Hostile : public ::testing::Test {
     return child;
   }
 
-  // Waits for the started run; one still going after `limit` is killed with
-  // its whole group and has no code.
-  Outcome finish(pid_t child, Clock::duration limit) {
+  // Waits for the started run; one still going at the deadline is killed
+  // with its whole group, has no code, and fails the test.
+  Outcome finish(pid_t child) {
     Outcome outcome;
-    const Clock::time_point deadline = Clock::now() + limit;
+    const Clock::time_point deadline = Clock::now() + kDeadline;
     int status = 0;
     for (;;) {
       const pid_t ended = waitpid(child, &status, WNOHANG);
@@ -206,6 +220,7 @@ class Hostile : public ::testing::Test {
         break;
       }
       if (Clock::now() > deadline) {
+        ADD_FAILURE() << "waited a minute for vodiv to end; killed it";
         kill(-child, SIGKILL);
         waitpid(child, &status, 0);
         break;
@@ -218,17 +233,17 @@ class Hostile : public ::testing::Test {
     return outcome;
   }
 
-  Outcome run(const Launch& launch, Clock::duration limit = 5s) {
+  Outcome run(const Launch& launch) {
     const pid_t child = start(launch);
     EXPECT_GT(child, 0) << "fork failed";
-    return child > 0 ? finish(child, limit) : Outcome{};
+    return child > 0 ? finish(child) : Outcome{};
   }
 
   // Waits until the check holds, while the run goes on; false at the
   // deadline or when the run has ended (it is then waited for).
   template <typename Check>
-  bool await_while_running(pid_t child, Check check, Clock::duration limit = 5s) {
-    const Clock::time_point deadline = Clock::now() + limit;
+  bool await_while_running(pid_t child, Check check) {
+    const Clock::time_point deadline = Clock::now() + kDeadline;
     while (!check()) {
       int status = 0;
       if (waitpid(child, &status, WNOHANG) == child) {
@@ -242,6 +257,13 @@ class Hostile : public ::testing::Test {
       std::this_thread::sleep_for(100us);
     }
     return true;
+  }
+
+  // What an await that gave up waited for, and why it gave up.
+  std::string gave_up(const std::string& awaited) const {
+    return "waited for " + awaited +
+           (early_code_ ? "; vodiv ended first, code " + std::to_string(*early_code_)
+                        : "; vodiv was still running after a minute");
   }
 
   std::optional<int> early_code_;
@@ -299,8 +321,8 @@ TEST_P(NonRegularSource, Is103AtOnce) {
     fs::create_symlink(row.link_to, work() / "song.upi");
   }
   const Files before = files();
-  const Outcome r = run({.args = {"song.upi"}}, 1s);
-  ASSERT_TRUE(r.code) << "still running after a second";
+  const Outcome r = run({.args = {"song.upi"}});
+  ASSERT_TRUE(r.code) << "a pipe or device was opened as the source and read";
   EXPECT_EQ(r.code, 103);
   EXPECT_EQ(r.err, k103);
   EXPECT_EQ(files(), before);
@@ -321,8 +343,8 @@ TEST_F(Hostile, FifoAsIntermediateIs104AtOnceWithOrWithoutAReader) {
     SCOPED_TRACE(with_reader ? "with a reader" : "without a reader");
     const int reader = with_reader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
     ASSERT_EQ(reader < 0, !with_reader);
-    const Outcome r = run({.args = {"song.upi"}}, 1s);
-    ASSERT_TRUE(r.code) << "still running after a second";
+    const Outcome r = run({.args = {"song.upi"}});
+    ASSERT_TRUE(r.code) << "the pipe was opened as the intermediate file";
     EXPECT_EQ(r.code, 104);
     EXPECT_EQ(r.err, k104);
     EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}, {"SONG.MPI", "(fifo)"}}));
@@ -340,7 +362,7 @@ TEST_F(Hostile, FifoAsIntermediateIs104AtOnceWithOrWithoutAReader) {
 TEST_F(Hostile, LinkToDevNullAsIntermediateStillWorks) {
   write_file(work() / "song.upi", kPlainSource);
   fs::create_symlink("/dev/null", work() / "SONG.MPI");
-  const Outcome r = run({.args = {"song.upi"}}, 1s);
+  const Outcome r = run({.args = {"song.upi"}});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}, {"SONG.MPI", "-> /dev/null"}}));
@@ -350,14 +372,14 @@ TEST_F(Hostile, LinkToDevNullAsIntermediateStillWorks) {
 // The same-file race
 
 // Flips a name between a link to a file and nothing, as fast as it can,
-// until it is dropped (or after half a minute, should the test die first).
+// until it is dropped or the test ends.
 class NameFlipper {
  public:
   NameFlipper(const fs::path& name, const std::string& target) {
     const std::string link = name.string();
     pid_ = fork();
     if (pid_ == 0) {
-      alarm(30);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       for (;;) {
         // Fails while the tool's own file is there; the unlink then takes that.
         if (symlink(target.c_str(), link.c_str()) != 0) {
@@ -391,17 +413,22 @@ TEST_F(Hostile, SourceSurvivesANameFlippingToItAndBack) {
   ASSERT_TRUE(flipper.started());
   int converted = 0;
   int refused = 0;
-  // A few hundred runs, fewer where each one is slow (under a sanitizer).
-  const Clock::time_point end = Clock::now() + 4s;
-  for (int i = 0; i < 300 && Clock::now() < end; ++i) {
+  // Two hundred runs at least, and on until both kinds of run have come up;
+  // how many that takes depends on how the two processes are scheduled.
+  constexpr int kLeast = 200;
+  constexpr int kMost = 3000;
+  int runs = 0;
+  while (runs < kMost && (runs < kLeast || converted == 0 || refused == 0)) {
     const Outcome r = run({.args = {"-S", "song.upi"}});
-    ASSERT_TRUE(r.code == 0 || r.code == 106) << "run " << i << ": " << ::testing::PrintToString(r);
+    ASSERT_TRUE(r.code == 0 || r.code == 106)
+        << "run " << runs << ": " << ::testing::PrintToString(r);
     (r.code == 0 ? converted : refused) += 1;
-    ASSERT_EQ(read_file(work() / "song.upi"), source) << "run " << i << " changed the source";
+    ASSERT_EQ(read_file(work() / "song.upi"), source) << "run " << runs << " changed the source";
+    ++runs;
   }
-  // Both kinds of run must have come up, or the name was never seen flipping.
-  EXPECT_GT(converted, 0);
-  EXPECT_GT(refused, 0);
+  // Else the name was never seen flipping.
+  EXPECT_GT(converted, 0) << "in " << runs << " runs";
+  EXPECT_GT(refused, 0) << "in " << runs << " runs";
   std::cout << "converted " << converted << ", refused " << refused << "\n";
 }
 
@@ -438,10 +465,10 @@ TEST_P(SignalWhileCompiling, EndsAsTheCompilerEnds) {
   const pid_t child = start(launch);
   ASSERT_GT(child, 0);
   ASSERT_TRUE(await_while_running(child, [&] { return fs::exists(ready); }))
-      << "the compiler did not start";
+      << gave_up("the compiler to start");
   ASSERT_EQ(kill(-child, row.signal), 0);
   write_file(go, "");
-  const Outcome r = finish(child, 5s);
+  const Outcome r = finish(child);
   EXPECT_EQ(r.code, row.code);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(zrk_log(), "SONG.MPI\n--\n");
@@ -487,16 +514,15 @@ TEST_P(SignalWhileConverting, RemovesThePartialFileAndEndsByTheSignal) {
   const std::string source = large_source(64);
   write_file(work() / "song.upi", source);
   const fs::path intermediate = work() / "SONG.MPI";
-  const pid_t child = start({.args = {"-D", "song.upi"}});
+  const pid_t child = start({.args = {"-D", "song.upi"}, .lowest_priority = true});
   ASSERT_GT(child, 0);
   const bool writing = await_while_running(child, [&] {
     std::error_code none;
     return fs::file_size(intermediate, none) > 0 && !none;
   });
-  ASSERT_TRUE(writing) << "the conversion ended before the signal, code "
-                       << early_code_.value_or(-1);
+  ASSERT_TRUE(writing) << gave_up("the first block of SONG.MPI");
   ASSERT_EQ(kill(child, signal), 0);
-  const Outcome r = finish(child, 5s);
+  const Outcome r = finish(child);
   EXPECT_EQ(r.code, kKilledBy + signal);
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(fs::exists(intermediate));
@@ -509,16 +535,14 @@ TEST_F(Hostile, SignalIgnoredSinceStartLeavesTheConversionAlone) {
   const std::string source = large_source(24);
   write_file(work() / "song.upi", source);
   const fs::path intermediate = work() / "SONG.MPI";
-  const pid_t child = start({.args = {"song.upi"}, .ignored = {SIGTERM}});
+  const pid_t child = start({.args = {"song.upi"}, .ignored = {SIGTERM}, .lowest_priority = true});
   ASSERT_GT(child, 0);
-  ASSERT_TRUE(await_while_running(child,
-                                  [&] {
-                                    std::error_code none;
-                                    return fs::file_size(intermediate, none) > 0 && !none;
-                                  }))
-      << "the conversion ended before the signal, code " << early_code_.value_or(-1);
+  ASSERT_TRUE(await_while_running(child, [&] {
+    std::error_code none;
+    return fs::file_size(intermediate, none) > 0 && !none;
+  })) << gave_up("the first block of SONG.MPI");
   ASSERT_EQ(kill(child, SIGTERM), 0);
-  const Outcome r = finish(child, 10s);
+  const Outcome r = finish(child);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(zrk_log(), "SONG.MPI\n--\n");
   EXPECT_GT(fs::file_size(intermediate), source.size());

@@ -16,7 +16,9 @@
 
 namespace vodiv::testing {
 
-constexpr std::chrono::seconds kWait{20};
+// How long one message or one exit may take: the server answers in
+// milliseconds, so only a hung one comes near this.
+constexpr std::chrono::seconds kWait{60};
 
 inline std::string read_text_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,7 +51,7 @@ class LspSession {
   std::string error_text() const { return read_text_file(error_path()); }
 
   void send_raw(const std::string& bytes) {
-    EXPECT_TRUE(child_->write_all(bytes, kWait)) << "the server took no input";
+    EXPECT_TRUE(child_->write_all(bytes, kWait)) << "waited a minute for the server to take input";
   }
   void send(const json& message) { send_raw(frame(message.dump())); }
 
@@ -69,7 +71,7 @@ class LspSession {
     for (;;) {
       const json message = read_from_child();
       if (message.is_null()) {
-        ADD_FAILURE() << "no response to request " << id;
+        ADD_FAILURE() << "waited a minute in vain for the response to request " << id;
         return nullptr;
       }
       if (message.contains("id") && !message.contains("method") && message["id"] == id) {
@@ -101,7 +103,7 @@ class LspSession {
     for (;;) {
       const std::optional<std::string> body = child_->read_message(kWait);
       if (!body.has_value()) {
-        ADD_FAILURE() << "no " << method << " came";
+        ADD_FAILURE() << "waited a minute in vain for a " << method << " notification";
         return nullptr;
       }
       json message = json::parse(*body);

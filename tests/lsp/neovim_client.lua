@@ -1,8 +1,19 @@
 -- Run by the Neovim test: opens the song as Shift_JIS, attaches vodiv-lsp
 -- (itself, or through the configuration in VODIV_CONFIG), waits for its
 -- diagnostics, asks for the hover of the construct under the cursor and
--- writes what it saw to a JSON file, then quits.
-local result = {}
+-- writes what it saw to a JSON file, then quits. Each wait ends as soon as
+-- what it waits for has come; its limit, a minute, only ends a hung one,
+-- and the result then names it in gave_up.
+local result = { gave_up = {} }
+local limit = 60000
+
+local function wait_for(what, check)
+  local came = vim.wait(limit, check, 50)
+  if not came then
+    table.insert(result.gave_up, what)
+  end
+  return came
+end
 
 local ok, err = pcall(function()
   local song = os.getenv('VODIV_SONG')
@@ -10,9 +21,9 @@ local ok, err = pcall(function()
   if config then
     dofile(config)
     vim.cmd('edit ' .. vim.fn.fnameescape(song))
-    result.attached = vim.wait(20000, function()
+    result.attached = wait_for('the server to attach', function()
       return next(vim.lsp.buf_get_clients(0)) ~= nil
-    end, 50)
+    end)
   else
     vim.cmd('edit ++enc=cp932 ' .. vim.fn.fnameescape(song))
     local client = vim.lsp.start_client({
@@ -24,9 +35,9 @@ local ok, err = pcall(function()
   end
   result.filetype = vim.bo.filetype
   result.fileencoding = vim.bo.fileencoding
-  result.got_diagnostics = vim.wait(20000, function()
+  result.got_diagnostics = wait_for('the diagnostics', function()
     return #vim.diagnostic.get(0) > 0
-  end, 50)
+  end)
   result.diagnostics = {}
   for _, d in ipairs(vim.diagnostic.get(0)) do
     table.insert(result.diagnostics, {
@@ -38,7 +49,10 @@ local ok, err = pcall(function()
   vim.api.nvim_win_set_cursor(0, { 2, tonumber(os.getenv('VODIV_HOVER_COLUMN')) })
   local params = vim.lsp.util.make_position_params()
   result.hover_position = params.position
-  local responses = vim.lsp.buf_request_sync(0, 'textDocument/hover', params, 10000)
+  local responses, failure = vim.lsp.buf_request_sync(0, 'textDocument/hover', params, limit)
+  if not responses then
+    table.insert(result.gave_up, 'the hover (' .. tostring(failure) .. ')')
+  end
   for _, response in pairs(responses or {}) do
     if response.result then
       result.hover = response.result.contents.value

@@ -58,11 +58,14 @@ TEST_P(Neovim, ShowsTheDiagnosticUnderItsCharacterAndTheHoverOfAConstruct) {
                       environment, (dir / "nvim-stderr.txt").string());
     ASSERT_TRUE(nvim.started());
     nvim.close_input();
-    EXPECT_EQ(nvim.wait_exit(std::chrono::seconds(90)), 0) << "Neovim did not quit in time";
+    // Neovim's own waits give up after a minute each, and then it quits.
+    EXPECT_EQ(nvim.wait_exit(std::chrono::minutes(5)), 0)
+        << "waited five minutes for Neovim to quit";
   }
   ASSERT_TRUE(fs::exists(result)) << read_text_file(dir / "nvim-stderr.txt");
   const json seen = json::parse(read_text_file(result));
   EXPECT_FALSE(seen.contains("error")) << seen.dump();
+  EXPECT_EQ(seen["gave_up"], json::array()) << "Neovim waited a minute in vain for these";
   EXPECT_EQ(seen["attached"], true);
   if (!GetParam().config.empty()) {
     EXPECT_EQ(seen["filetype"], "vodiv");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -408,7 +409,13 @@ TEST(Malformed, AnsweredWithAnErrorOrSkippedAndTheServerGoesOn) {
 
 // ----- Memory over many edits
 
-TEST(Memory, StaysFlatOverFiveThousandChanges) {
+// A leak grows with the number of changes, so the test counts changes, not
+// seconds: after a warm-up, 2000 more may add at most 512 kB, which a leak
+// of a quarter of a kilobyte per change would pass. Each version is 12 kB of
+// text, so losing a copy of it, or of its lines or diagnostics, fails by far.
+// The resident size wavers by about 150 kB as the allocator gives memory
+// back, so the limit stays well above that.
+TEST(Memory, StaysFlatOverTwoThousandChanges) {
   // A song of a few hundred lines; every other version has an error.
   std::string good;
   for (int line = 0; line < 200; ++line) {
@@ -425,19 +432,22 @@ TEST(Memory, StaysFlatOverFiveThousandChanges) {
     for (int version = from; version < to; ++version) {
       lsp.change(kUri, version % 2 == 0 ? good : bad, version);
       const json params = lsp.notification("textDocument/publishDiagnostics");
-      ASSERT_EQ(params["version"], version);
+      ASSERT_EQ(params["version"], version) << "waiting for the diagnostics of change " << version;
       ASSERT_EQ(params["diagnostics"].size(), version % 2 == 0 ? 0U : 1U);
     }
   };
-  send_changes(2, 502);
+  constexpr int kWarmUp = 500;
+  constexpr int kMeasured = 2000;
+  send_changes(2, 2 + kWarmUp);
   const long warmed = lsp.child().resident_kilobytes();
-  send_changes(502, 5002);
+  send_changes(2 + kWarmUp, 2 + kWarmUp + kMeasured);
   const long last = lsp.child().resident_kilobytes();
-  RecordProperty("rss_after_500_kb", std::to_string(warmed));
-  RecordProperty("rss_after_5000_kb", std::to_string(last));
-  std::printf("resident memory: %ld kB after 500 changes, %ld kB after 5000\n", warmed, last);
+  RecordProperty("rss_after_warm_up_kb", std::to_string(warmed));
+  RecordProperty("rss_after_measured_kb", std::to_string(last));
+  std::printf("resident memory: %ld kB after %d changes, %ld kB after %d more\n", warmed, kWarmUp,
+              last, kMeasured);
   ASSERT_GT(warmed, 0);
-  EXPECT_LT(last - warmed, 1024) << "grew from " << warmed << " kB to " << last << " kB";
+  EXPECT_LT(last - warmed, 512) << "grew from " << warmed << " kB to " << last << " kB";
   // The hints are still those of the last version.
   const json reply = lsp.request("textDocument/inlayHint", json{{"textDocument", document(kUri)},
                                                                 {"range", range(0, 0, 0, 60)}});
