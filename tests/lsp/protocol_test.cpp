@@ -413,8 +413,9 @@ TEST(Malformed, AnsweredWithAnErrorOrSkippedAndTheServerGoesOn) {
 // seconds: after a warm-up, 2000 more may add at most 512 kB, which a leak
 // of a quarter of a kilobyte per change would pass. Each version is 12 kB of
 // text, so losing a copy of it, or of its lines or diagnostics, fails by far.
-// The resident size wavers by about 150 kB as the allocator gives memory
-// back, so the limit stays well above that.
+// The resident size climbs for the first thousand or two changes, by some
+// 900 kB, as the allocator settles on its free blocks, and then wavers by
+// about 150 kB; the warm-up is long enough for that climb to be over.
 TEST(Memory, StaysFlatOverTwoThousandChanges) {
   // A song of a few hundred lines; every other version has an error.
   std::string good;
@@ -436,7 +437,7 @@ TEST(Memory, StaysFlatOverTwoThousandChanges) {
       ASSERT_EQ(params["diagnostics"].size(), version % 2 == 0 ? 0U : 1U);
     }
   };
-  constexpr int kWarmUp = 500;
+  constexpr int kWarmUp = 2000;
   constexpr int kMeasured = 2000;
   send_changes(2, 2 + kWarmUp);
   const long warmed = lsp.child().resident_kilobytes();
