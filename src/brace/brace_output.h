@@ -115,8 +115,11 @@ template <class Tokens>
     if (!suffix.length_omitted) {
       at = put_number(at, static_cast<size_t>(suffix.written_length));
     }
-    std::memset(at, '.', suffix.dots);
-    at += suffix.dots;
+    // Dots are rare, and a call to memset for none costs more than the rest.
+    if (suffix.dots != 0) {
+      std::memset(at, '.', suffix.dots);
+      at += suffix.dots;
+    }
   }
   *at++ = '_';
   at = put_text(at, tokens[1]);

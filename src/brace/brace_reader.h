@@ -13,11 +13,11 @@ namespace vodiv {
 // A fault found in a construct, with the cut of the line its report makes:
 // the echo runs up to `cut`, the rest from it, and the report points there.
 struct BraceFault {
-  ResultCode code = ResultCode::OK;
-  size_t cut = 0;
-  size_t end = 0;  // just past what was read; the report keeps it within the line
-  PointerForm form = PointerForm::RIGHT;
-  int whole_note_count = 0;  // named by the text of 204
+  ResultCode code;
+  size_t cut;
+  size_t end;  // just past what was read; the report keeps it within the line
+  PointerForm form;
+  int whole_note_count;  // named by the text of 204
 };
 
 // Everything one reading of a construct found, with nothing reported yet.
@@ -35,8 +35,8 @@ struct BasicBraceReading {
   // with fewer than two notes is also a stray byte, reported first.
   bool failed = false;
   bool stray_byte_too = false;
-  BraceFault fault;
-  int rate = 0;  // two notes: the bend rate
+  BraceFault fault;  // set with `failed`, and read only then
+  int rate = 0;      // two notes: the bend rate
 
   // Expands with nothing to report, read whole.
   bool quiet() const { return warnings == 0 && !failed && !notes.tokens.overflowed(); }
