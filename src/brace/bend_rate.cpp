@@ -9,8 +9,6 @@ namespace vodiv {
 
 namespace {
 
-constexpr int kUnitsPerSemitone = 50;
-
 // 124800 divided by the note's frequency, rounded half down. The pitch is
 // taken wide, so pitches far from the first note give long periods instead
 // of wrapping.
@@ -44,27 +42,18 @@ int64_t tone_period(int pitch) {
 }  // namespace
 
 BendFigures bend_figures(const BendRequest& bend) {
-  const int8_t start_pitch = bend.start_pitch;
-  const int8_t end_pitch = bend.end_pitch;
-  const uint8_t count = bend.count;
-  const uint8_t delay = bend.delay;
-  const uint8_t speed = bend.speed;
   BendFigures figures;
-  if (count <= delay) {
+  figures.steps = bend_steps(bend);
+  if (figures.steps == 0) {
     return figures;
   }
-  const int span = count - delay;
-  if (speed == 0 || span < speed) {
-    return figures;
-  }
-  figures.steps = span / speed;
   if (bend.bend_mode == BEND_SEMITONE) {
-    figures.semitones = start_pitch > end_pitch ? start_pitch - end_pitch : end_pitch - start_pitch;
-    figures.distance = figures.semitones * kUnitsPerSemitone;
+    figures.semitones = semitone_interval(bend);
+    figures.distance = int64_t{figures.semitones} * kUnitsPerSemitone;
   } else {
-    int lo = start_pitch;
-    int hi = end_pitch;
-    if (start_pitch < 0) {
+    int lo = bend.start_pitch;
+    int hi = bend.end_pitch;
+    if (bend.start_pitch < 0) {
       lo += 12;
       hi += 12;
     }
@@ -75,13 +64,8 @@ BendFigures bend_figures(const BendRequest& bend) {
     figures.upper_period = tone_period(hi);
     figures.distance = figures.lower_period - figures.upper_period;
   }
-  const int64_t rate = figures.distance / figures.steps + 1;
-  figures.rate = rate > INT32_MAX ? INT32_MAX : static_cast<int>(rate);
+  figures.rate = rate_of(figures.distance, figures.steps);
   return figures;
-}
-
-int calc_bend_rate(const BendRequest& bend) {
-  return bend_figures(bend).rate;
 }
 
 }  // namespace vodiv

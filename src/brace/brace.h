@@ -188,13 +188,43 @@ struct BendRequest {
 
 BendFigures bend_figures(const BendRequest& bend);
 
+// The pieces of a rate, each worked out once. The steps: (count - delay) /
+// speed, or 0 when the length leaves no room for one.
+inline int bend_steps(const BendRequest& bend) {
+  if (bend.count <= bend.delay) {
+    return 0;
+  }
+  const int span = bend.count - bend.delay;
+  return bend.speed == 0 || span < bend.speed ? 0 : span / bend.speed;
+}
+
+inline int semitone_interval(const BendRequest& bend) {
+  return bend.start_pitch > bend.end_pitch ? bend.start_pitch - bend.end_pitch
+                                           : bend.end_pitch - bend.start_pitch;
+}
+
+// Semitones count 50 units each.
+constexpr int kUnitsPerSemitone = 50;
+
+inline int rate_of(int64_t distance, int steps) {
+  const int64_t rate = distance / steps + 1;
+  return rate > INT32_MAX ? INT32_MAX : static_cast<int>(rate);
+}
+
 // Where the conversion stops reading a construct whose '{' stands at
 // brace_pos, worked out from the bytes alone; npos when the body or the
 // suffix cannot be read at all (the conversion ends there). Settings only
 // decide whether a readable construct fails, never how far it is read.
 size_t brace_construct_end(std::string_view text, size_t brace_pos);
 
-// The bend rate: -1 when the length leaves no room for one bend step.
-int calc_bend_rate(const BendRequest& bend);
+// The bend rate: -1 when the length leaves no room for one bend step. A
+// bend by semitones, the usual kind, is worked out in line.
+inline int calc_bend_rate(const BendRequest& bend) {
+  if (bend.bend_mode != BEND_SEMITONE) {
+    return bend_figures(bend).rate;
+  }
+  const int steps = bend_steps(bend);
+  return steps == 0 ? -1 : rate_of(int64_t{semitone_interval(bend)} * kUnitsPerSemitone, steps);
+}
 
 }  // namespace vodiv
