@@ -123,10 +123,13 @@ TEST(CommandLineQuoting, ProgramWordsAreQuotedOnlyWhereTheRuntimeNeedsIt) {
       {"\x95\x5C \x95\x5C", "\"\x95\x5C \x95\x5C\"", shift_jis_lead_byte},
       {"\x95\x5C \x95\x5C", "\"\x95\\ \x95\\\\\"", no_lead_byte},
   };
+  // Built by appending: GCC 12 at -O3 sees a false overlap in "\"" + std::string(...).
+  std::string head = "\"";
+  head += kProgram;
+  head += "\" ";
   for (const QuotingCase& c : cases) {
     SCOPED_TRACE(c.word);
-    EXPECT_EQ(program_command_line(kProgram, {c.word}, c.is_lead_byte),
-              "\"" + std::string(kProgram) + "\" " + c.quoted);
+    EXPECT_EQ(program_command_line(kProgram, {c.word}, c.is_lead_byte), head + c.quoted);
   }
 }
 
@@ -237,8 +240,11 @@ TEST(CommandLineQuoting, BatchWordsAreQuotedAgainstTheCommandInterpreter) {
       {"a\0b"s, std::nullopt},
       {"a b\n", std::nullopt},
   };
-  const std::string head =
-      "\"" + std::string(kInterpreter) + "\" /e:ON /v:OFF /d /c \"\"" + std::string(kBatch) + "\"";
+  std::string head = "\"";
+  head += kInterpreter;
+  head += "\" /e:ON /v:OFF /d /c \"\"";
+  head += kBatch;
+  head += "\"";
   for (const BatchCase& c : cases) {
     SCOPED_TRACE(c.word);
     const std::optional<std::string> line =
