@@ -91,7 +91,8 @@ bool convert_with_threads(Workshop& workshop, TextReader& source, const Parallel
 
 ParallelPlan plan_conversion(uint64_t source_size, unsigned cores) {
   ParallelPlan plan;
-  if (source_size < kParallelThreshold || cores < 2) {
+  // On two cores the light pass costs what the second one gains.
+  if (source_size < kParallelThreshold || cores < 3) {
     return plan;
   }
   plan.chunk_size = kChunkSize;
