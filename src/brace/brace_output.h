@@ -59,20 +59,16 @@ inline size_t next_share(ShareWalk& walk) {
 // Numbers written in an expansion have at most three digits.
 constexpr size_t kNumberRoom = 3;
 
-// What put_text may write past the end of the text it puts.
-constexpr size_t kTextOverrun = 16;
-
-// Tokens are a few bytes long, so sixteen bytes are copied at once and the
-// end moved by the token's size: the text read comes from the padded lines,
-// which can be read sixteen bytes past any byte of a line, and the room
-// made for an expansion leaves kTextOverrun bytes to spare.
+// Tokens are a few bytes long: a call to memcpy would cost more than the copy.
 inline char* put_text(char* at, std::string_view text) {
-  if (text.size() > kTextOverrun) {
+  if (text.size() > 8) {
     std::memcpy(at, text.data(), text.size());
-  } else {
-    std::memcpy(at, text.data(), kTextOverrun);
+    return at + text.size();
   }
-  return at + text.size();
+  for (char c : text) {
+    *at++ = c;
+  }
+  return at;
 }
 
 inline char* put_number(char* at, size_t value) {
@@ -102,7 +98,7 @@ inline char* put_number(char* at, size_t value) {
 // The bytes a bend's text needs at most.
 inline size_t bend_room(std::string_view first, std::string_view second, std::string_view trailing,
                         size_t dots) {
-  return first.size() + second.size() + trailing.size() + dots + 4 * kNumberRoom + 8 + kTextOverrun;
+  return first.size() + second.size() + trailing.size() + dots + 4 * kNumberRoom + 8;
 }
 
 // "first length dots _second delay,speed,rate" and the trailing octave marks,
@@ -136,8 +132,8 @@ template <class Tokens>
 }
 
 // Every token with '#' and its share, then the trailing octave marks. The
-// caller has made room: the tokens' sizes, (1 + kNumberRoom) for each, the
-// trailing marks and kTextOverrun.
+// caller has made room: the tokens' sizes, (1 + kNumberRoom) for each, and
+// the trailing marks.
 template <class Tokens>
 [[gnu::always_inline]] inline char* put_continuous(char* at, const Tokens& tokens, size_t count,
                                                    const ShareSplit& split,

@@ -415,7 +415,7 @@ template <class Tokens>
     block.commit_to(put_bend(at, tokens, trailing, suffix, reading.rate));
     return;
   }
-  char* at = block.room(reading.body_end - body_start + sharing * (1 + kNumberRoom) + kTextOverrun);
+  char* at = block.room(reading.body_end - body_start + sharing * (1 + kNumberRoom));
   block.commit_to(
       put_continuous(at, tokens, sharing, split_count(reading.suffix.count, sharing), trailing));
 }
