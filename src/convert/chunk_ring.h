@@ -64,7 +64,6 @@ class ChunkRing {
   // chunk is read whatever its size, so that a long line still goes through.
   bool has_room() const;
   Chunk& to_read() { return at(read_); }
-  uint64_t read() const { return read_; }
   void read_one(size_t bytes);
   bool all_read_written() const { return written_ == read_; }
   size_t held() const { return static_cast<size_t>(read_ - written_); }
@@ -76,10 +75,7 @@ class ChunkRing {
 
   // The next chunk to be given its state at the start, once summarised.
   Chunk* to_predict();
-  uint64_t predicted() const { return predicted_; }
   void predicted_one();
-  bool waits_for_conversion() const { return converting_ != predicted_; }
-  bool waits_for_summary() const { return summarizing_ != read_; }
 
   // The next chunk to be written, once converted.
   Chunk* to_write();
