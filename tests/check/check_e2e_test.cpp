@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +127,10 @@ class Check : public ::testing::Test {
       } else if (output_ == Output::CLOSED) {
         close(1);
       }
+      const rlimit address_space{address_space_, address_space_};
+      if (address_space_ != RLIM_INFINITY && setrlimit(RLIMIT_AS, &address_space) != 0) {
+        _exit(126);
+      }
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
@@ -184,9 +189,11 @@ class Check : public ::testing::Test {
   // Where the program's standard output goes; the pipe read into out by default.
   enum class Output { PIPE, FULL_DEVICE, CLOSED };
   void send_output_to(Output output) { output_ = output; }
+  void limit_address_space(rlim_t bytes) { address_space_ = bytes; }
 
  private:
   Output output_ = Output::PIPE;
+  rlim_t address_space_ = RLIM_INFINITY;
   fs::path root_;
   fs::path work_;
 };
@@ -369,6 +376,33 @@ TEST_F(Check, LostOutputIsAFailure) {
     EXPECT_EQ(r.err, test.err);
     EXPECT_EQ(r.code, test.code);
   }
+}
+
+// The sanitizer's shadow memory needs more address space than any limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A line that does not fit in the memory allowed ends the run with the
+// message, never with an abort.
+TEST_F(Check, MemoryThatCannotBeHadIsAMessage) {
+  if (kSanitized) {
+    GTEST_SKIP() << "an address-space limit does not work under the sanitizer";
+  }
+  add_files({{"long.upi", "'A " + std::string(40 << 20, 'c') + "\n"}});
+  limit_address_space(64 << 20);
+  const Outcome r = check({"long.upi"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "out of memory\n");
+  EXPECT_EQ(r.code, 2);
 }
 
 // A control byte in a file name reaches JSON escaped; the last line of a
