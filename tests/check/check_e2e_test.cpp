@@ -440,9 +440,14 @@ TEST_F(Check, LanguageFollowsTheLocaleUnlessGiven) {
 // and the quickfix list that results.
 class CheckInVim : public Check {
  protected:
-  Outcome vim(const std::vector<std::string>& commands, const std::string& file) {
+  Outcome vim(const std::vector<std::string>& commands, const std::string& file,
+              const std::vector<std::string>& before = {}) {
     std::vector<std::string> args = {
         "-Nu", "NONE", "-i", "NONE", "-es", "--cmd", "set rtp^=" VODIV_EDITORS "/vim"};
+    for (const std::string& command : before) {
+      args.push_back("--cmd");
+      args.push_back(command);
+    }
     for (const std::string& command : commands) {
       args.push_back("-c");
       args.push_back(command);
@@ -474,6 +479,29 @@ TEST_F(CheckInVim, MakeFillsTheQuickfixList) {
                 "32 / 3 = 10 remainder 2; shares 11 10 11)\n"
                 "song.upi|3|17|e|the number is greater than 255 [203]\n");
   EXPECT_EQ(zrk_log(), "");
+}
+
+// The song read as Shift_JIS into Vim's UTF-8 buffer, where a Japanese
+// character takes three bytes: each entry of the quickfix list lands on the
+// character the diagnostic names, after Japanese text, half-width katakana
+// and tabs.
+TEST_F(CheckInVim, QuickfixLandsOnTheCharacter) {
+  // "'A ;日本;<tab>l3 c", "<tab>'A<tab>{ce}3 c", "'A ;ｱｲ; ;ピッチ;<tab>{ce}#300 c".
+  add_files({{"song.upi",
+              "'A ;\x93\xFA\x96\x7B;\tl3 c\n"
+              "\t'A\t{ce}3 c\n"
+              "'A ;\xB1\xB2; ;\x83\x73\x83\x62\x83\x60;\t{ce}#300 c\n"}});
+  const Outcome r =
+      vim({"compiler vodiv", "silent make!", "let r = []",
+           "for n in range(1, len(getqflist())) | exe 'cc ' . n | "
+           "call add(r, line('.') . '|' . strpart(getline('.'), col('.') - 1)) | endfor",
+           "call writefile(r, 'landed.txt')"},
+          "song.upi", {"set encoding=utf-8", "set fileencodings=ucs-bom,utf-8,cp932"});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(read_file(work() / "landed.txt"),
+            "1|l3 c\n"
+            "2|{ce}3 c\n"
+            "3|300 c\n");
 }
 
 TEST_F(CheckInVim, FileTypeAndSyntax) {
