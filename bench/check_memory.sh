@@ -21,14 +21,14 @@
 # Settings, from the environment:
 #   BUILD=dir   a build directory with vodiv-check (default: build-bench)
 #   WORK=dir    where the sources and reports go (default BUILD/check-memory)
-#   JOBS=6      parallel jobs for the build
+#   JOBS=4      parallel jobs for the build
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 if [[ -z ${BUILD:-} ]]; then
   cmake --preset bench >/dev/null
-  cmake --build --preset bench -j "${JOBS:-6}" >/dev/null
+  cmake --build --preset bench -j "${JOBS:-4}" >/dev/null
   build=$root/build-bench
 else
   build=$(cd "$BUILD" && pwd)
