@@ -615,18 +615,27 @@ TEST_F(Vodiv, FailedWriteFoundAfterALaterErrorIsStill105) {
 
 // Linux's /proc/self/mem opens as a regular file and fails at the first
 // read (nothing is mapped at address 0): a read error on a real file. The
-// intermediate file is made, empty, and the compiler is not run.
+// intermediate file of an earlier run is left as it was, and the compiler is
+// not run.
 TEST_F(Vodiv, ReadErrorIs103OnceAndCompilerNotRun) {
   SKIP_UNLESS_NATIVE_POSIX();
   if (!std::ifstream("/proc/self/mem").is_open()) {
     GTEST_SKIP() << "no readable /proc/self/mem here";
   }
   make_link("song.upi", "/proc/self/mem");
-  Run r = run_vodiv({"song.upi"});
-  EXPECT_EQ(r.out, kBanner);
-  EXPECT_EQ(r.err, k103);
-  EXPECT_EQ(r.code, 103);
-  EXPECT_EQ(r.files, (Files{{"song.upi", "-> /proc/self/mem"}, {"SONG.MPI", ""}}));
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "after an earlier run" : "first run");
+    Files expected = {{"song.upi", "-> /proc/self/mem"}};
+    if (earlier) {
+      write_file(work() / "SONG.MPI", kPlainIntermediate);
+      expected["SONG.MPI"] = kPlainIntermediate;
+    }
+    Run r = run_vodiv({"song.upi"});
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_EQ(r.err, k103);
+    EXPECT_EQ(r.code, 103);
+    EXPECT_EQ(r.files, expected);
+  }
   EXPECT_EQ(zrk_log(), "");
 }
 
@@ -732,6 +741,61 @@ TEST_F(Vodiv, ReadOnlyDirectoryIs104AndCompilerNotRun) {
   EXPECT_EQ(r.files, (Files{{"ro/", ""}, {"ro/song.upi", kPlainSource}}));
   EXPECT_EQ(zrk_log(), "");
 }
+
+// An intermediate file that may not be written is not replaced either. Root
+// may write any file, so this needs another user.
+TEST_F(Vodiv, ReadOnlyIntermediateIs104AndLeftAsItWas) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  const std::string previous = "'A previous\r\n";
+  write_file(work() / "SONG.MPI", previous);
+  fs::permissions(work() / "SONG.MPI",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  if (std::ofstream(work() / "SONG.MPI", std::ios::app).is_open()) {
+    GTEST_SKIP() << "this user writes into read-only files (root?)";
+  }
+  Run r = run_vodiv({"-D", "song.upi"}, {{"song.upi", kPlainSource}});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, k104);
+  EXPECT_EQ(r.code, 104);
+  EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource}, {"SONG.MPI", previous}}));
+  EXPECT_EQ(zrk_log(), "");
+}
+
+struct LinkRow {
+  const char* name;
+  bool symbolic;
+  const char* target;  // made with PRECIOUS in it unless it ends in "missing"
+};
+
+class LinkAtIntermediate : public Vodiv, public ::testing::WithParamInterface<LinkRow> {};
+
+// A link in place of the intermediate file is replaced by the new file, as
+// a compiler's -o replaces its output: the file it led to is not written.
+TEST_P(LinkAtIntermediate, IsReplacedAndItsTargetKept) {
+  const LinkRow& row = GetParam();
+  const std::string target = row.target;
+  Files expected = {{"song.upi", kPlainSource}, {"SONG.MPI", kPlainIntermediate}};
+  if (!target.ends_with("missing")) {
+    write_file(work() / target, "PRECIOUS\n");
+    expected[target] = "PRECIOUS\n";
+  }
+  if (row.symbolic) {
+    make_link("SONG.MPI", target);
+  } else {
+    fs::create_hard_link(work() / target, work() / "SONG.MPI");
+  }
+  Run r = run_vodiv({"song.upi"}, {{"song.upi", kPlainSource}});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.files, expected);
+  EXPECT_EQ(zrk_copy(), kPlainIntermediate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vodiv, LinkAtIntermediate,
+                         ::testing::Values(LinkRow{"HardLink", false, "other.txt"},
+                                           LinkRow{"SymbolicLink", true, "other.txt"},
+                                           LinkRow{"SymbolicLinkToNothing", true, "missing"}),
+                         row_name<LinkRow>);
 
 // The same failure for every user, root included.
 TEST_F(Vodiv, DirectoryInPlaceOfIntermediateIs104AndCompilerNotRun) {
