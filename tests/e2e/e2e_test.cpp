@@ -209,6 +209,7 @@ class Vodiv : public ::testing::Test {
 
   void TearDown() override { remove_scratch_directory(root_); }
 
+  const fs::path& root() const { return root_; }
   const fs::path& work() const { return work_; }
 
   void make_dir(const std::string& name) { fs::create_directories(work_ / name); }
@@ -807,6 +808,48 @@ TEST_F(Vodiv, DirectoryInPlaceOfIntermediateIs104AndCompilerNotRun) {
   EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource}, {"SONG.MPI/", ""}}));
   EXPECT_EQ(zrk_log(), "");
 }
+
+// Names in a Japanese locale
+
+struct JapaneseNameRow {
+  const char* name;
+  std::string source;        // in UTF-8, as the files are named here
+  std::string intermediate;  // likewise
+};
+
+class JapaneseName : public Vodiv, public ::testing::WithParamInterface<JapaneseNameRow> {};
+
+// A name typed in a Japanese locale. Under Windows it reaches the tool in
+// code page 932, where the second byte of a character may be a letter or a
+// backslash; elsewhere it is UTF-8, whose bytes are all above ASCII. Either
+// way the intermediate file's name keeps every character whole.
+TEST_P(JapaneseName, KeepsItsCharactersWhole) {
+  const JapaneseNameRow& row = GetParam();
+  const fs::path locales = root() / "locales";
+  fs::create_directory(locales);
+  const std::string make_locale = "localedef --no-warnings=ascii -f UTF-8 -i ja_JP '" +
+                                  (locales / "ja_JP.UTF-8").string() + "' >/dev/null 2>&1";
+  if (std::system(make_locale.c_str()) == -1 || !fs::exists(locales / "ja_JP.UTF-8")) {
+    GTEST_SKIP() << "localedef could not make a Japanese locale here";
+  }
+  Run r = run_vodiv({row.source}, {{row.source, kPlainSource}},
+                    {.env = {{"LOCPATH", locales.string()}, {"LC_ALL", "ja_JP.UTF-8"}}});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.files, (Files{{row.source, kPlainSource}, {row.intermediate, kPlainIntermediate}}));
+  EXPECT_EQ(zrk_copy(), kPlainIntermediate);
+}
+
+// ツ is 83 63 in code page 932, 表 is 95 5C.
+INSTANTIATE_TEST_SUITE_P(Vodiv, JapaneseName,
+                         ::testing::Values(JapaneseNameRow{"SecondByteIsALetter",
+                                                           "\xe3\x83\x84.upi", "\xe3\x83\x84.MPI"},
+                                           JapaneseNameRow{"SecondByteIsABackslash",
+                                                           "ab\xe8\xa1\xa8"
+                                                           "cd.upi",
+                                                           "AB\xe8\xa1\xa8"
+                                                           "CD.MPI"}),
+                         row_name<JapaneseNameRow>);
 
 // Huge and hostile input
 

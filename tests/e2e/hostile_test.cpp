@@ -172,8 +172,11 @@ class Hostile : public ::testing::Test {
     env.push_back("PATH=" + launch.path.value_or(fake_dir()));
     env.push_back("FAKE_ZRK_LOG=" + (root_ / "zrk.log").string());
     env.push_back("FAKE_ZRK_COPY=" + (root_ / "zrk.copy").string());
+    // A setting of the test replaces the harness's own (LC_ALL, say).
     for (const auto& [name, value] : launch.env) {
-      env.push_back(name + "=" + value);
+      const std::string prefix = name + "=";
+      std::erase_if(env, [&prefix](const std::string& entry) { return entry.starts_with(prefix); });
+      env.push_back(prefix + value);
     }
     std::vector<char*> argv = word_pointers(command);
     std::vector<char*> envp = word_pointers(env);
@@ -727,6 +730,47 @@ TEST_F(Hostile, BrokenPipeOnStandardErrorLeavesNoNewFile) {
   EXPECT_EQ(files(), (Files{{"song.upi", kSource}, {"SONG.MPI", kPrevious}}));
   EXPECT_EQ(zrk_log(), "");
 }
+
+// Names in a Shift_JIS locale
+
+struct ShiftJisNameRow {
+  const char* name;
+  std::string source;        // the source's name
+  std::string intermediate;  // the intermediate file's name
+  std::string base;          // the name that heads reports
+};
+
+class ShiftJisNames : public Hostile, public ::testing::WithParamInterface<ShiftJisNameRow> {};
+
+// Where the locale's character set is Shift_JIS, names are read in code
+// page 932: the second byte of a double-byte character is neither upper-cased
+// nor taken for a backslash. The locale is made for the test, if it can be.
+TEST_P(ShiftJisNames, KeepDoubleByteCharactersWhole) {
+  const ShiftJisNameRow& row = GetParam();
+  const fs::path locales = root() / "locales";
+  fs::create_directory(locales);
+  const std::string make_locale = "localedef --no-warnings=ascii -f SHIFT_JIS -i ja_JP '" +
+                                  (locales / "ja_JP.SJIS").string() + "' >/dev/null 2>&1";
+  if (std::system(make_locale.c_str()) == -1 || !fs::exists(locales / "ja_JP.SJIS")) {
+    GTEST_SKIP() << "localedef could not make a Shift_JIS locale here";
+  }
+  write_file(work() / row.source, "'A l3\n");
+  const Outcome r =
+      run({.args = {row.source}, .env = {{"LOCPATH", locales.string()}, {"LC_ALL", "ja_JP.SJIS"}}});
+  EXPECT_EQ(r.code, 101);
+  EXPECT_EQ(r.err, tool_text::warning_line(row.base, 1) + "\n");
+  EXPECT_EQ(files(), (Files{{row.source, "'A l3\n"}, {row.intermediate, "'A l3\r\n"}}));
+  EXPECT_EQ(zrk_log(), row.intermediate + "\n--\n");
+}
+
+// ツ is 83 63, 表 is 95 5C.
+INSTANTIATE_TEST_SUITE_P(Hostile, ShiftJisNames,
+                         ::testing::Values(ShiftJisNameRow{"SecondByteIsALetter", "\x83\x63.upi",
+                                                           "\x83\x63.MPI", "\x83\x63.upi"},
+                                           ShiftJisNameRow{"SecondByteIsABackslash",
+                                                           "ab\x95\\cd.upi", "AB\x95\\CD.MPI",
+                                                           "ab\x95\\cd.upi"}),
+                         row_name<ShiftJisNameRow>);
 
 // Threads
 
