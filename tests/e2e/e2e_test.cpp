@@ -743,6 +743,26 @@ TEST_F(Vodiv, ReadOnlyDirectoryIs104AndCompilerNotRun) {
   EXPECT_EQ(zrk_log(), "");
 }
 
+// A directory that takes no new file, with an intermediate file in it that
+// may be written: that file is written in place, as the only way there is.
+TEST_F(Vodiv, ReadOnlyDirectoryWithWritableIntermediateIsWrittenInPlace) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  make_dir("ro");
+  write_file(work() / "ro" / "song.upi", kPlainSource);
+  write_file(work() / "ro" / "SONG.MPI", "'A previous, and longer\r\n");
+  ReadOnlyDirectory read_only(work() / "ro");
+  if (read_only.still_writable()) {
+    GTEST_SKIP() << "this user writes into read-only directories (root?)";
+  }
+  Run r = run_vodiv({"ro/song.upi"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(
+      r.files,
+      (Files{{"ro/", ""}, {"ro/song.upi", kPlainSource}, {"ro/SONG.MPI", kPlainIntermediate}}));
+  EXPECT_EQ(zrk_copy(), kPlainIntermediate);
+}
+
 // An intermediate file that may not be written is not replaced either. Root
 // may write any file, so this needs another user.
 TEST_F(Vodiv, ReadOnlyIntermediateIs104AndLeftAsItWas) {
