@@ -81,7 +81,8 @@ ResultCode convert_file(SourceFile& source, const ConversionNames& names, const 
                           ? convert_stream(*source.bytes, *output.bytes, request)
                           : open_failure(err, output.status);
   if (const int signal = interruptions.caught(); signal != 0) {
-    output = OutputFile{};
+    output.bytes.reset();
+    output.beside.remove();
     end_by_signal(signal);
   }
   if (output.status == OutputStatus::OPENED && keeps_what_was_written(result) &&

@@ -104,12 +104,41 @@ OutputFile written_in_place(int descriptor) {
   return output;
 }
 
+// The file there, emptied and written as it is, as the one way left.
+OutputFile emptied_in_place(int descriptor) {
+  if (ftruncate(descriptor, 0) != 0) {
+    close(descriptor);
+    return {};
+  }
+  return written_in_place(descriptor);
+}
+
+std::string directory_of(const std::string& path) {
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+// False where a rename over the file would be refused though the file may
+// be written: in a sticky directory (/tmp, say) only the owner of a file or
+// of the directory may replace it.
+bool may_replace(const std::string& path, int descriptor) {
+  struct stat file;
+  struct stat directory;
+  const std::string folder = directory_of(path);
+  if (fstat(descriptor, &file) != 0 ||
+      stat(folder.empty() ? "." : folder.c_str(), &directory) != 0) {
+    return true;
+  }
+  const uid_t user = geteuid();
+  return (directory.st_mode & S_ISVTX) == 0 || user == 0 || file.st_uid == user ||
+         directory.st_uid == user;
+}
+
 // A new file in the directory of `path`, created with a name that no file
 // had, with the permissions the umask leaves of rw-rw-rw-, as for any new
 // file. -1 with `failure` set to the reason when it cannot be made.
 int create_beside(const std::string& path, NewFile& beside, int& failure) {
   constexpr unsigned kAttempts = 64;
-  const std::string_view directory = std::string_view(path).substr(0, path.rfind('/') + 1);
+  const std::string directory = directory_of(path);
   timespec now = {};
   clock_gettime(CLOCK_REALTIME, &now);
   const uint64_t seed = (static_cast<uint64_t>(getpid()) << 40) ^
@@ -192,6 +221,9 @@ OutputFile create_output_file(const std::string& path, const FileIdentity& sourc
   if (found == Found::DEVICE) {
     return written_in_place(there);
   }
+  if (found == Found::REGULAR_FILE && !may_replace(path, there)) {
+    return emptied_in_place(there);
+  }
   if (found == Found::SOURCE || found == Found::OTHER) {
     close(there);
     output.status = found == Found::SOURCE ? OutputStatus::SAME_FILE : OutputStatus::NOT_OPENED;
@@ -208,10 +240,9 @@ OutputFile create_output_file(const std::string& path, const FileIdentity& sourc
     return output;
   }
   // A directory that takes no new name, with a file in it that may be
-  // written: that file is written as before, since it may be.
-  if (found == Found::REGULAR_FILE && (failure == EACCES || failure == EPERM) &&
-      ftruncate(there, 0) == 0) {
-    return written_in_place(there);
+  // written: that file is written as before.
+  if (found == Found::REGULAR_FILE && (failure == EACCES || failure == EPERM)) {
+    return emptied_in_place(there);
   }
   if (there >= 0) {
     close(there);
