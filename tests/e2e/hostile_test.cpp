@@ -802,7 +802,11 @@ TEST_P(ThreadsStarted, FollowTheProcessorsTheRunMayUse) {
   const std::string source = large_source(12);
   write_file(work() / "song.upi", source);
   const fs::path trace = root() / "trace";
+  // The leak checker cannot work under strace; a sanitized build is still counted.
+  const std::string asan_options = environment_or("ASAN_OPTIONS", "");
   const Outcome r = run({.args = {"-S", "song.upi"},
+                         .env = {{"ASAN_OPTIONS", asan_options + (asan_options.empty() ? "" : ":") +
+                                                      "detect_leaks=0"}},
                          .processors = row.processors,
                          .wrapper = {"/usr/bin/strace", "-f", "-qq", "-e",
                                      "trace=execve,clone,clone3", "-o", trace.string()}});
