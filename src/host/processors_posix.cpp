@@ -1,10 +1,11 @@
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "host/processors.h"
@@ -13,11 +14,32 @@ namespace vodiv {
 
 namespace {
 
+// The whole of a small file of the system's, or "". Read with the system's
+// own calls: the stream library would cost every run its start-up.
 std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
+  std::string text;
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    return text;
+  }
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(descriptor, buffer, sizeof buffer)) > 0 && text.size() < (1 << 20)) {
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(descriptor);
+  return text;
+}
+
+// The lines of a text, each without its line feed, one per call; false at the end.
+bool next_line(std::string_view& text, std::string_view& line) {
+  if (text.empty()) {
+    return false;
+  }
+  const size_t end = std::min(text.find('\n'), text.size());
+  line = text.substr(0, end);
+  text.remove_prefix(std::min(end + 1, text.size()));
+  return true;
 }
 
 unsigned processors_in_mask() {
@@ -30,16 +52,19 @@ unsigned processors_in_mask() {
   return static_cast<unsigned>(std::max(CPU_COUNT(&mask), 1));
 }
 
-// Where the unified (v2) hierarchy is mounted, or "".
+// Where the unified (v2) hierarchy is mounted, or "". Each line of the
+// mount table is the device, the mount point, the type and more, split by
+// spaces; a space inside a mount point is written as \040.
 std::string cgroup2_mount() {
-  std::istringstream mounts(file_text("/proc/self/mounts"));
-  std::string device;
-  std::string point;
-  std::string type;
-  std::string rest;
-  while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
-    if (type == "cgroup2") {
-      return point;
+  const std::string mounts = file_text("/proc/self/mounts");
+  std::string_view text = mounts;
+  std::string_view line;
+  while (next_line(text, line)) {
+    const size_t point = line.find(' ');
+    const size_t type = line.find(' ', point + 1);
+    if (point != std::string_view::npos && type != std::string_view::npos &&
+        line.substr(type + 1).starts_with("cgroup2 ")) {
+      return std::string(line.substr(point + 1, type - point - 1));
     }
   }
   return "";
@@ -47,11 +72,12 @@ std::string cgroup2_mount() {
 
 // This process's group in the unified hierarchy ("/" or "/a/b"), or "".
 std::string cgroup2_group() {
-  std::istringstream membership(file_text("/proc/self/cgroup"));
-  std::string line;
-  while (std::getline(membership, line)) {
+  const std::string membership = file_text("/proc/self/cgroup");
+  std::string_view text = membership;
+  std::string_view line;
+  while (next_line(text, line)) {
     if (line.starts_with("0::/")) {
-      return line.substr(3);
+      return std::string(line.substr(3));
     }
   }
   return "";
