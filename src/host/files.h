@@ -75,8 +75,9 @@ struct OutputFile {
 // written, a directory or a pipe is NOT_OPENED, found without waiting. A
 // device is written as it is. Otherwise a new file is created beside it,
 // with a name no one else has, and the path keeps what it had until that
-// file is put in place; only where the directory takes no new file but
-// the file there may be written is that file emptied and written instead.
+// file is put in place. Only where the file there may be written but the
+// directory takes no new file, or would not let this user replace it (a
+// sticky one), is that file emptied and written instead, as the one way.
 OutputFile create_output_file(const std::string& path, const FileIdentity& source);
 
 // Puts what was written in place of the path, once it is finished. True as
@@ -88,7 +89,8 @@ inline bool put_output_in_place(OutputFile& output, const std::string& path) {
 // The name of a new file beside others, in a directory given as a path
 // prefix ("" or ending in a separator): "vodiv-", eight letters or digits
 // that the seed and the attempt pick, ".tmp". Another attempt gives
-// another name, for when the first is taken.
+// another name, for when the first is taken. Shared by both halves of this
+// layer.
 std::string new_file_name(std::string_view directory, uint64_t seed, unsigned attempt);
 
 // True only when both paths exist and name the same file (a link, say).

@@ -92,6 +92,7 @@ struct Launch {
   bool lowest_priority = false;
   std::string tag = "";  // names its out and err files, for runs side by side
   std::optional<rlim_t> file_size_limit = std::nullopt;  // writes past it fail (SIGXFSZ ignored)
+  std::optional<rlim_t> memory_limit = std::nullopt;     // of address space, as prlimit --as
   bool error_pipe_unread = false;         // standard error is a pipe that no one reads
   int processors = 0;                     // runs on the first this many it may use; 0 all
   std::vector<std::string> wrapper = {};  // a command that runs vodiv (strace, say)
@@ -330,6 +331,10 @@ class Hostile : public ::testing::Test {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit size = {*launch.file_size_limit, *launch.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &size);
+    }
+    if (launch.memory_limit) {
+      const rlimit memory = {*launch.memory_limit, *launch.memory_limit};
+      setrlimit(RLIMIT_AS, &memory);
     }
     if (launch.processors > 0) {
       cpu_set_t allowed;
@@ -714,6 +719,31 @@ TEST_F(Hostile, FailedWriteLeavesThePreviousFileAndNoOther) {
   const Outcome r = run({.args = {"song.upi"}, .file_size_limit = 64 << 10});
   EXPECT_EQ(r.code, 105);
   EXPECT_EQ(r.err, tool_text::k105);
+  EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
+  EXPECT_EQ(read_file(work() / "SONG.MPI"), kPrevious);
+  EXPECT_EQ(zrk_log(), "");
+}
+
+// Out of memory: a line of 7 MB is held whole, with its converted form, and
+// 16 MiB of address space is too little for that. The run says so and ends
+// with 1, having removed its new file; the earlier file stays as it was.
+TEST_F(Hostile, OutOfMemoryLeavesThePreviousFileAndNoOther) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+#endif
+#endif
+  std::string line = "'A ";
+  while (line.size() < 7'000'000) {
+    line += "c8d8e8f8 ";
+  }
+  write_file(work() / "song.upi", line + "\n");
+  write_file(work() / "SONG.MPI", kPrevious);
+  const Outcome r = run({.args = {"song.upi"}, .memory_limit = 16 << 20});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, tool_text::kOutOfMemory);
   EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
   EXPECT_EQ(read_file(work() / "SONG.MPI"), kPrevious);
   EXPECT_EQ(zrk_log(), "");
