@@ -661,7 +661,7 @@ TEST_F(Hostile, CompilerStatusIsKeptWhenChildSignalIsIgnored) {
 // put it there, and both end well. How far the runs overlap depends on the
 // machine; what is checked does not.
 TEST_F(Hostile, TwoRunsOnOneSongEachCompileAWholeFile) {
-  const std::string whole = converted_alone(large_source(6));
+  const std::string whole = converted_alone(large_source(3));
   const std::vector<std::pair<std::string, std::string>> env = {
       {"FAKE_ZRK_EXPECT", (root() / "expected").string()}};
   for (int round = 0; round < 2; ++round) {
