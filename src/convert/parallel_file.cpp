@@ -8,6 +8,7 @@
 #include "convert/chunk_workers.h"
 #include "convert/ordered_writer.h"
 #include "diag/diagnostics.h"
+#include "host/processors.h"
 #include "scanner/chunk_summary.h"
 
 namespace vodiv {
@@ -143,9 +144,8 @@ ParallelPlan plan_conversion(uint64_t source_size, unsigned cores) {
 }
 
 ParallelPlan plan_conversion_here(uint64_t source_size) {
-  return source_size < kParallelThreshold
-             ? ParallelPlan{}
-             : plan_conversion(source_size, std::thread::hardware_concurrency());
+  return source_size < kParallelThreshold ? ParallelPlan{}
+                                          : plan_conversion(source_size, usable_processors());
 }
 
 ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermediate,
