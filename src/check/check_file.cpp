@@ -13,7 +13,9 @@ class Collector final : public ConversionObserver {
   Collector(CheckedFile& file, bool with_expansions)
       : file_(file), with_expansions_(with_expansions) {}
 
-  void diagnostic(const DiagnosticRecord& record) override { file_.items.emplace_back(record); }
+  void diagnostic(const DiagnosticRecord& record, std::string_view) override {
+    file_.items.emplace_back(record);
+  }
 
   // The record's views last only for the call, so what is kept is copied.
   void expansion(const ExpansionRecord& record) override {
@@ -30,14 +32,6 @@ class Collector final : public ConversionObserver {
   bool with_expansions_;
 };
 
-CheckedFile whole_file_fault(const std::string& name, ResultCode code) {
-  CheckedFile file{name, {}};
-  DiagnosticRecord record;
-  record.code = code;
-  file.items.emplace_back(record);
-  return file;
-}
-
 }  // namespace
 
 CheckedFile check_source(const std::string& name, ByteSource& source, bool with_expansions) {
@@ -47,36 +41,6 @@ CheckedFile check_source(const std::string& name, ByteSource& source, bool with_
   DiscardSink discard;
   convert_stream(source, discard, ConversionRequest{names.base, Console{}, &collector, 0});
   return file;
-}
-
-CheckedFile check_file(const std::string& name, bool with_expansions) {
-  ConversionNames names;
-  SourceFile source;
-  const ResultCode opened = open_conversion(name, names, source);
-  if (is_failure(opened)) {
-    return whole_file_fault(name, opened);
-  }
-  return check_source(name, *source.bytes, with_expansions);
-}
-
-bool has_error(const CheckedFile& file) {
-  for (const CheckItem& item : file.items) {
-    const auto* record = std::get_if<DiagnosticRecord>(&item);
-    if (record != nullptr && record->code != ResultCode::WARNING) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool has_warning(const CheckedFile& file) {
-  for (const CheckItem& item : file.items) {
-    const auto* record = std::get_if<DiagnosticRecord>(&item);
-    if (record != nullptr && record->code == ResultCode::WARNING) {
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace vodiv

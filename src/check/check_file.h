@@ -30,14 +30,8 @@ struct CheckedFile {
 };
 
 // Converts the source as vodiv -S does, into nothing, and keeps every
-// diagnostic and, when asked, every expansion.
+// diagnostic and, when asked, every expansion, for a caller that needs them
+// all at once (the language server). Columns are bytes of the line.
 CheckedFile check_source(const std::string& name, ByteSource& source, bool with_expansions);
-
-// The same for a file by name; what vodiv would refuse before reading the
-// file (106) or cannot read (103) is a diagnostic of the whole file.
-CheckedFile check_file(const std::string& name, bool with_expansions);
-
-bool has_error(const CheckedFile& file);
-bool has_warning(const CheckedFile& file);
 
 }  // namespace vodiv

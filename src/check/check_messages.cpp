@@ -1,5 +1,7 @@
 #include "check/check_messages.h"
 
+#include <cstring>
+
 #include "diag/text_pieces.h"
 #include "host/charset.h"
 
@@ -25,6 +27,13 @@ constexpr std::string_view kUsage =
     "Exit status: 0 when no file has a diagnostic, 1 when there are only warnings,\n"
     "2 when any file has an error or the command line is wrong.\n";
 
+// As GNU tools print it after the version line.
+constexpr std::string_view kCopyright =
+    "Copyright (C) 2026 the VODIV authors.\n"
+    "License MIT: The MIT License <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 }  // namespace
 
 std::string check_message(ResultCode code, int whole_note_count, MessageLanguage language) {
@@ -36,8 +45,19 @@ std::string_view check_usage_text() {
   return kUsage;
 }
 
+std::string_view copyright_text() {
+  return kCopyright;
+}
+
 std::string check_version_text(std::string_view version) {
-  return join("vodiv-check (VODIV) ", version, "\n");
+  return join("vodiv-check (VODIV) ", version, "\n", kCopyright);
+}
+
+std::string write_error_text(int error_number) {
+  if (error_number == 0) {
+    return "vodiv-check: write error\n";
+  }
+  return join("vodiv-check: write error: ", std::strerror(error_number), "\n");
 }
 
 std::string unknown_option_text(std::string_view option) {

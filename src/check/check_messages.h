@@ -17,7 +17,12 @@ namespace vodiv {
 std::string check_message(ResultCode code, int whole_note_count, MessageLanguage language);
 
 std::string_view check_usage_text();
+// The lines after the version line of either companion's --version.
+std::string_view copyright_text();
 std::string check_version_text(std::string_view version);
+// Standard output refused what was written, or its closing failed; the
+// error is named when it is known.
+std::string write_error_text(int error_number);
 
 // Command-line faults, each a whole line, and the hint that follows them.
 std::string unknown_option_text(std::string_view option);

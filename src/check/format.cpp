@@ -18,38 +18,45 @@ std::string_view severity(const DiagnosticRecord& record) {
   return record.code == ResultCode::WARNING ? "warning" : "error";
 }
 
-void append_gnu(std::string& out, const std::string& name, const DiagnosticRecord& record,
-                MessageLanguage language) {
-  out += name;
-  if (!is_whole_file(record)) {
-    out += ':';
-    out += number(record.line_number);
-    out += ':';
-    out += number(record.column + 1);
-  }
+std::string_view source_bytes(const ExpansionRecord& record) {
+  return record.line.substr(record.column, record.end_column - record.column);
+}
+
+void append_place(std::string& out, const LineForm& form, uint64_t line_number, size_t column) {
+  out += form.name;
+  out += ':';
+  out += number(line_number);
+  out += ':';
+  out += number(column + 1);
   out += ": ";
+}
+
+void append_gnu(std::string& out, const LineForm& form, const DiagnosticRecord& record,
+                const ScreenSpan& span) {
+  if (is_whole_file(record)) {
+    out += form.name;
+    out += ": ";
+  } else {
+    append_place(out, form, record.line_number, span.column);
+  }
   out += severity(record);
   out += ": ";
-  out += check_message(record.code, record.whole_note_count, language);
+  out += check_message(record.code, record.whole_note_count, form.language);
   out += " [";
   out += number(code_number(record.code));
   out += "]\n";
 }
 
-void append_gnu(std::string& out, const std::string& name, const ExpansionNote& note) {
-  out += name;
-  out += ':';
-  out += number(note.line_number);
-  out += ':';
-  out += number(note.column + 1);
-  out += ": note: ";
-  out += shift_jis_to_utf8_replacing(source_bytes(note));
+void append_gnu(std::string& out, const LineForm& form, const ExpansionRecord& record,
+                const BraceExplanation& explanation, const ScreenSpan& span) {
+  append_place(out, form, record.line_number, span.column);
+  out += "note: ";
+  out += shift_jis_to_utf8_replacing(source_bytes(record));
   out += " -> ";
-  out += shift_jis_to_utf8_replacing(note.expansion);
-  const BraceExplanation explanation = explain_brace(note.line, note.column, note.settings);
+  out += shift_jis_to_utf8_replacing(record.expansion);
   if (explanation.expands) {
     out += " (";
-    out += figure_words(explanation, note.settings);
+    out += figure_words(explanation, *record.settings);
     out += ')';
   }
   out += '\n';
@@ -66,25 +73,29 @@ void append_number(std::string& out, std::string_view key, int64_t value) {
   out += std::to_string(value);
 }
 
-void append_position(std::string& out, uint64_t line_number, size_t column, size_t end_column) {
+// Screen columns, which editors jump to, then the bytes they stand for.
+void append_position(std::string& out, uint64_t line_number, size_t column, size_t end_column,
+                     const ScreenSpan& span) {
   append_number(out, "line", static_cast<int64_t>(line_number));
-  append_number(out, "column", static_cast<int64_t>(column + 1));
-  append_number(out, "end_column", static_cast<int64_t>(end_column + 1));
+  append_number(out, "column", static_cast<int64_t>(span.column + 1));
+  append_number(out, "end_column", static_cast<int64_t>(span.end_column + 1));
+  append_number(out, "byte_column", static_cast<int64_t>(column + 1));
+  append_number(out, "byte_end_column", static_cast<int64_t>(end_column + 1));
 }
 
-void append_json(std::string& out, const std::string& name, const DiagnosticRecord& record,
-                 MessageLanguage language) {
+void append_json(std::string& out, const LineForm& form, const DiagnosticRecord& record,
+                 const ScreenSpan& span) {
   out += "{\"kind\":\"diagnostic\"";
   append_key(out, "file");
-  append_json_string(out, name);
+  append_json_string(out, form.name);
   if (!is_whole_file(record)) {
-    append_position(out, record.line_number, record.column, record.end_column);
+    append_position(out, record.line_number, record.column, record.end_column, span);
   }
   append_key(out, "severity");
   append_json_string(out, severity(record));
   append_number(out, "code", code_number(record.code));
   append_key(out, "message");
-  append_json_string(out, check_message(record.code, record.whole_note_count, language));
+  append_json_string(out, check_message(record.code, record.whole_note_count, form.language));
   out += "}\n";
 }
 
@@ -111,19 +122,19 @@ void append_bend(std::string& out, const BraceExplanation& explanation) {
   out += '}';
 }
 
-void append_json(std::string& out, const std::string& name, const ExpansionNote& note) {
+void append_json(std::string& out, const LineForm& form, const ExpansionRecord& record,
+                 const BraceExplanation& explanation, const ScreenSpan& span) {
   out += "{\"kind\":\"expansion\"";
   append_key(out, "file");
-  append_json_string(out, name);
-  append_position(out, note.line_number, note.column, note.end_column);
+  append_json_string(out, form.name);
+  append_position(out, record.line_number, record.column, record.end_column, span);
   append_key(out, "source");
-  append_json_string(out, shift_jis_to_utf8_replacing(source_bytes(note)));
+  append_json_string(out, shift_jis_to_utf8_replacing(source_bytes(record)));
   append_key(out, "expansion");
-  append_json_string(out, shift_jis_to_utf8_replacing(note.expansion));
-  const BraceExplanation explanation = explain_brace(note.line, note.column, note.settings);
+  append_json_string(out, shift_jis_to_utf8_replacing(record.expansion));
   if (explanation.expands) {
     append_number(out, "clocks", explanation.suffix.count);
-    append_number(out, "whole_note_count", note.settings.whole_note_count);
+    append_number(out, "whole_note_count", record.settings->whole_note_count);
     append_number(out, "dots", static_cast<int64_t>(explanation.suffix.dots));
     if (explanation.notes.continuous) {
       append_key(out, "shares");
@@ -141,6 +152,30 @@ void append_json(std::string& out, const std::string& name, const ExpansionNote&
 }
 
 }  // namespace
+
+void append_diagnostic(std::string& out, const LineForm& form, const DiagnosticRecord& record,
+                       std::string_view line, ScreenColumns& screen) {
+  const ScreenSpan span = is_whole_file(record) ? ScreenSpan{}
+                                                : screen.span(record.line_number, line,
+                                                              record.column, record.end_column);
+  if (form.format == OutputFormat::GNU) {
+    append_gnu(out, form, record, span);
+  } else {
+    append_json(out, form, record, span);
+  }
+}
+
+void append_expansion(std::string& out, const LineForm& form, const ExpansionRecord& record,
+                      ScreenColumns& screen) {
+  const ScreenSpan span =
+      screen.span(record.line_number, record.line, record.column, record.end_column);
+  const BraceExplanation explanation = explain_brace(record.line, record.column, *record.settings);
+  if (form.format == OutputFormat::GNU) {
+    append_gnu(out, form, record, explanation, span);
+  } else {
+    append_json(out, form, record, explanation, span);
+  }
+}
 
 std::string_view source_bytes(const ExpansionNote& note) {
   return std::string_view(note.line).substr(note.column, note.end_column - note.column);
@@ -169,30 +204,6 @@ std::string figure_words(const BraceExplanation& explanation, const FileSettings
   return explanation.bend_mode == BEND_SEMITONE
              ? semitone_bend_words(length, explanation.suffix, explanation.bend)
              : period_bend_words(length, explanation.suffix, explanation.bend);
-}
-
-std::string format_gnu(const CheckedFile& file, MessageLanguage language) {
-  std::string out;
-  for (const CheckItem& item : file.items) {
-    if (const auto* record = std::get_if<DiagnosticRecord>(&item)) {
-      append_gnu(out, file.name, *record, language);
-    } else {
-      append_gnu(out, file.name, std::get<ExpansionNote>(item));
-    }
-  }
-  return out;
-}
-
-std::string format_json(const CheckedFile& file, MessageLanguage language) {
-  std::string out;
-  for (const CheckItem& item : file.items) {
-    if (const auto* record = std::get_if<DiagnosticRecord>(&item)) {
-      append_json(out, file.name, *record, language);
-    } else {
-      append_json(out, file.name, std::get<ExpansionNote>(item));
-    }
-  }
-  return out;
 }
 
 }  // namespace vodiv

@@ -6,14 +6,27 @@
 #include "brace/explain.h"
 #include "check/check_file.h"
 #include "check/options.h"
+#include "check/screen_column.h"
+#include "diag/diagnostics.h"
 
 namespace vodiv {
 
-// Every item of the file, one line each, in the GNU form
-// (FILE:LINE:COLUMN: error: MESSAGE [CODE]) or as JSON Lines. Columns are
-// 1-based there. Expansions are shown as they were kept.
-std::string format_gnu(const CheckedFile& file, MessageLanguage language);
-std::string format_json(const CheckedFile& file, MessageLanguage language);
+// How the lines of one file are written: the GNU form
+// (FILE:LINE:COLUMN: error: MESSAGE [CODE]) or JSON Lines. Columns are
+// 1-based screen columns there; JSON gives the byte columns as well.
+struct LineForm {
+  std::string_view name;  // the file as given
+  OutputFormat format = OutputFormat::GNU;
+  MessageLanguage language = MessageLanguage::ENGLISH;
+};
+
+// Appends the line of one diagnostic; `line` is the source line it stands
+// on, empty for a fault of the whole file.
+void append_diagnostic(std::string& out, const LineForm& form, const DiagnosticRecord& record,
+                       std::string_view line, ScreenColumns& screen);
+// Appends the line of one expansion, with its figures when it has some.
+void append_expansion(std::string& out, const LineForm& form, const ExpansionRecord& record,
+                      ScreenColumns& screen);
 
 // The construct's bytes as written in its line.
 std::string_view source_bytes(const ExpansionNote& note);

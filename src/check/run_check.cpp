@@ -1,10 +1,10 @@
 #include "check/run_check.h"
 
+#include <optional>
 #include <string>
 
-#include "check/check_file.h"
-#include "check/format.h"
 #include "check/options.h"
+#include "check/report_file.h"
 
 namespace vodiv {
 
@@ -14,39 +14,60 @@ constexpr int kNothingFound = 0;
 constexpr int kWarningsOnly = 1;
 constexpr int kErrors = 2;
 
+// Every file in turn, until the output refuses a write; the status of what
+// was found, or nothing once a write failed.
+std::optional<int> report_files(const CheckOptions& options, MessageLanguage language,
+                                ByteSink& out) {
+  const ReportRequest request{options.format, language, options.explain};
+  int status = kNothingFound;
+  for (const std::string& name : options.files) {
+    const FileOutcome outcome = report_file(name, request, out);
+    if (!outcome.written) {
+      return std::nullopt;
+    }
+    if (outcome.errors) {
+      status = kErrors;
+    } else if (outcome.warnings && status == kNothingFound) {
+      status = kWarningsOnly;
+    }
+  }
+  return status;
+}
+
+// What the run writes on standard output, and its status; nothing once a
+// write failed.
+std::optional<int> write_output(const CheckOptions& options, MessageLanguage locale_language,
+                                std::string_view version, ByteSink& out) {
+  if (options.help) {
+    return out.write(check_usage_text()) ? std::optional<int>(kNothingFound) : std::nullopt;
+  }
+  if (options.version) {
+    return out.write(check_version_text(version)) ? std::optional<int>(kNothingFound)
+                                                  : std::nullopt;
+  }
+  return report_files(options, options.language.value_or(locale_language), out);
+}
+
 }  // namespace
 
 int run_check(const std::vector<std::string_view>& arguments, MessageLanguage locale_language,
               std::string_view version, ByteSink& out, ByteSink& err) {
   const CheckOptions options = read_check_options(arguments);
-  if (options.help) {
-    out.write(check_usage_text());
-    return kNothingFound;
-  }
-  if (options.version) {
-    out.write(check_version_text(version));
-    return kNothingFound;
-  }
   if (!options.usage_error.empty()) {
     std::string text = options.usage_error;
     text += try_help_text();
     err.write(text);
     return kErrors;
   }
-  const MessageLanguage language = options.language.value_or(locale_language);
-  int status = kNothingFound;
-  for (const std::string& name : options.files) {
-    const CheckedFile file = check_file(name, options.explain);
-    // One write for each file, so the lines of two runs never interleave.
-    out.write(options.format == OutputFormat::GNU ? format_gnu(file, language)
-                                                  : format_json(file, language));
-    if (has_error(file)) {
-      status = kErrors;
-    } else if (has_warning(file) && status == kNothingFound) {
-      status = kWarningsOnly;
-    }
+  const std::optional<int> status = write_output(options, locale_language, version, out);
+  // Output that is lost is a failed run, whatever was found; so is a
+  // failure to close, where the last write may be refused.
+  const bool finished = out.finish();
+  if (!status || !finished) {
+    err.write(write_error_text(out.error_number()));
+    return kErrors;
   }
-  return status;
+  return *status;
 }
 
 }  // namespace vodiv

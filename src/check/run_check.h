@@ -9,8 +9,9 @@
 namespace vodiv {
 
 // The whole run of vodiv-check: 0 when no file has a diagnostic, 1 when
-// there are only warnings, 2 when any file has an error or the command line
-// is wrong. locale_language is the default for --lang.
+// there are only warnings, 2 when any file has an error, the command line is
+// wrong or `out` refused a write or its finish (named on `err`).
+// locale_language is the default for --lang.
 int run_check(const std::vector<std::string_view>& arguments, MessageLanguage locale_language,
               std::string_view version, ByteSink& out, ByteSink& err);
 

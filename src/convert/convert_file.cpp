@@ -26,19 +26,30 @@ ResultCode convert_text(TextReader& reader, TextWriter& writer, const Conversion
                                      plan_conversion_here(request.source_size));
 }
 
+// What a conversion error leaves is what callers read, up to the failing
+// line; a file that could not be read or written whole is thrown away.
+bool keeps_what_was_written(ResultCode result) {
+  return result != ResultCode::SOURCE_NOT_OPENED && result != ResultCode::OUTPUT_NOT_WRITTEN;
+}
+
 }  // namespace
 
-ConversionNames name_conversion(std::string_view source_name) {
+ConversionNames name_conversion(std::string_view source_name, NameCodePage code_page) {
   ConversionNames names;
-  derive_output_name(source_name, names.output, names.base);
-  upper_case_file_part(names.output);
+  derive_output_name(source_name, names.output, names.base, code_page);
+  upper_case_file_part(names.output, code_page);
   return names;
+}
+
+ConversionNames name_conversion(std::string_view source_name) {
+  return name_conversion(source_name, file_name_code_page());
 }
 
 ResultCode open_conversion(const std::string& source_name, ConversionNames& names,
                            SourceFile& source) {
-  names = name_conversion(source_name);
-  if (names_equal_ignoring_case(source_name, names.output) ||
+  const NameCodePage code_page = file_name_code_page();
+  names = name_conversion(source_name, code_page);
+  if (names_equal_ignoring_case(source_name, names.output, code_page) ||
       is_same_existing_file(source_name, names.output)) {
     return ResultCode::SAME_FILE;
   }
@@ -66,13 +77,21 @@ ResultCode convert_file(SourceFile& source, const ConversionNames& names, const 
   const Interruptions interruptions;
   OutputFile output = create_output_file(names.output, source.identity);
   const ConversionRequest request{names.base, err, nullptr, source.size};
-  const ResultCode result = output.status == OutputStatus::OPENED
-                                ? convert_stream(*source.bytes, *output.bytes, request)
-                                : open_failure(err, output.status);
+  ResultCode result = output.status == OutputStatus::OPENED
+                          ? convert_stream(*source.bytes, *output.bytes, request)
+                          : open_failure(err, output.status);
   if (const int signal = interruptions.caught(); signal != 0) {
-    if (output.regular_file) {
-      remove_file(names.output);
-    }
+    output.bytes.reset();
+    output.beside.remove();
+    end_by_signal(signal);
+  }
+  if (output.status == OutputStatus::OPENED && keeps_what_was_written(result) &&
+      !put_output_in_place(output, names.output)) {
+    report_plain(err, ResultCode::OUTPUT_NOT_WRITTEN);
+    result = ResultCode::OUTPUT_NOT_WRITTEN;
+  }
+  // Come while the file was put in place: it is whole, and it stays.
+  if (const int signal = interruptions.caught(); signal != 0) {
     end_by_signal(signal);
   }
   return result;

@@ -8,6 +8,7 @@
 #include "host/byte_io.h"
 #include "host/console.h"
 #include "host/files.h"
+#include "host/name_code_page.h"
 #include "mml/result_code.h"
 
 namespace vodiv {
@@ -20,6 +21,9 @@ struct ConversionNames {
   std::string base;    // the source's file name, which heads every report
 };
 
+// Names read in the code page given, or in the one this process's names
+// are in.
+ConversionNames name_conversion(std::string_view source_name, NameCodePage code_page);
 ConversionNames name_conversion(std::string_view source_name);
 
 // Opens the source once its names are found; SAME_FILE when the
@@ -43,9 +47,12 @@ struct ConversionRequest {
 // the scanner, once.
 ResultCode convert_stream(ByteSource& source, ByteSink& output, const ConversionRequest& request);
 
-// vodiv's conversion of an opened source into its intermediate file. Stopped
-// by a signal, it leaves no cut-off intermediate file behind and ends the
-// process as the signal would have.
+// vodiv's conversion of an opened source into its intermediate file. The
+// text goes to a new file that replaces the intermediate file whole once
+// it is finished, after a conversion error too; a failed read or write, a
+// signal or an exception removes that new file and leaves the intermediate
+// file as it was. Stopped by a signal, it ends the process as the signal
+// would have.
 ResultCode convert_file(SourceFile& source, const ConversionNames& names, const Console& err);
 
 }  // namespace vodiv

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
-#include <thread>
 
 #include "convert/chunk_ring.h"
 #include "convert/chunk_workers.h"
 #include "convert/ordered_writer.h"
 #include "diag/diagnostics.h"
+#include "host/processors.h"
 
 namespace vodiv {
 
@@ -96,17 +96,16 @@ ParallelPlan plan_conversion(uint64_t source_size, unsigned cores) {
     return plan;
   }
   plan.chunk_size = kChunkSize;
-  // The reader and the writer mostly wait on the system, so each core
-  // gets a worker.
-  plan.workers = std::min(cores, kMaxWorkers);
+  // One core is left to the reading and the writing, so that the threads
+  // started are no more than the processors.
+  plan.workers = std::min(cores - 1, kMaxWorkers);
   plan.chunks_in_flight = kChunksPerWorker * plan.workers + 2;
   return plan;
 }
 
 ParallelPlan plan_conversion_here(uint64_t source_size) {
-  return source_size < kParallelThreshold
-             ? ParallelPlan{}
-             : plan_conversion(source_size, std::thread::hardware_concurrency());
+  return source_size < kParallelThreshold ? ParallelPlan{}
+                                          : plan_conversion(source_size, usable_processors());
 }
 
 ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermediate,

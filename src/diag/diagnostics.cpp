@@ -48,7 +48,8 @@ void append_header_start(std::string& out, const Diagnostics& diagnostics) {
 
 void tell_observer(Diagnostics& diagnostics, const DiagnosticRecord& record) {
   if (diagnostics.observer != nullptr) {
-    diagnostics.observer->diagnostic(record);
+    diagnostics.observer->diagnostic(
+        record, record.line_number == 0 ? std::string_view() : diagnostics.line);
   }
 }
 

@@ -33,10 +33,13 @@ struct ExpansionRecord {
 };
 
 // Told of every diagnostic and expansion, in file order, as they happen.
+// `line` is the source line from its first byte, at least as far as the
+// record's end column, and empty for a fault of the whole file; like the
+// views of an expansion it lasts only for the call.
 class ConversionObserver {
  public:
   virtual ~ConversionObserver() = default;
-  virtual void diagnostic(const DiagnosticRecord& record) = 0;
+  virtual void diagnostic(const DiagnosticRecord& record, std::string_view line) = 0;
   virtual void expansion(const ExpansionRecord& record) = 0;
 };
 
@@ -47,7 +50,8 @@ struct Diagnostics {
   uint64_t line_number = 0;
   bool warning_written = false;
   ConversionObserver* observer = nullptr;
-  std::string report;  // each report is built here and written in one piece
+  std::string_view line;  // the line being converted, from its first byte, for the observer
+  std::string report;     // each report is built here and written in one piece
 };
 
 enum class PointerForm : uint8_t {

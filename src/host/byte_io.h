@@ -27,6 +27,9 @@ class ByteSink {
   // Hands on whatever is held back and lets go of the target; false when
   // that fails. Nothing may be written after it.
   virtual bool finish() = 0;
+  // The system's error number (as errno) of the write or finish that
+  // failed, 0 when none failed or the sink cannot tell.
+  virtual int error_number() const { return 0; }
 };
 
 // Takes every byte and keeps none, for conversions that need no file.

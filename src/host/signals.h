@@ -4,8 +4,8 @@
 
 namespace vodiv {
 
-// While one lives, SIGINT, SIGTERM and SIGHUP (Ctrl-C and Ctrl-Break on
-// Windows) no longer end the process: the first of them is recorded, and
+// While one lives, SIGINT, SIGTERM, SIGHUP and SIGPIPE (Ctrl-C and
+// Ctrl-Break on Windows) no longer end the process: the first of them is recorded, and
 // from then on the files of this layer fail every read and write and the
 // console stays silent, so a conversion stops at its next block without a
 // misleading report. A signal ignored when the tool started stays ignored.

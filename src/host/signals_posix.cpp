@@ -10,7 +10,8 @@ namespace vodiv {
 
 namespace {
 
-constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE comes when the console is a pipe whose reader has gone.
+constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // The first interrupting signal caught while an Interruptions object lives,
 // else 0. A signal handler can tell the rest of the program something only

@@ -1,5 +1,6 @@
 #include "lsp/lsp_messages.h"
 
+#include "check/check_messages.h"
 #include "diag/text_pieces.h"
 
 namespace vodiv {
@@ -29,7 +30,7 @@ std::string_view lsp_usage_text() {
 }
 
 std::string lsp_version_text(std::string_view version) {
-  return join("vodiv-lsp (VODIV) ", version, "\n");
+  return join("vodiv-lsp (VODIV) ", version, "\n", copyright_text());
 }
 
 std::string lsp_unknown_argument_text(std::string_view argument) {

@@ -72,6 +72,7 @@ class LineConverter {
     OutputLine output_line{block_, line_start_};
     const size_t brace_pos = pos;
     const size_t before = block_.size();
+    scanner_.diagnostics.line = line.text;
     const ResultCode code =
         expand_brace(line, pos, output_line, scanner_.carried.settings, scanner_.diagnostics);
     copied_to_ = pos;
@@ -88,6 +89,7 @@ class LineConverter {
   bool take_command(LineText& line, size_t& pos, Command command) {
     copy_run(block_, line.text.data() + copied_to_, pos - copied_to_);
     OutputLine output_line{block_, line_start_};
+    scanner_.diagnostics.line = line.text;
     const ResultCode code = command(scanner_, line, pos, output_line);
     copied_to_ = pos;
     return went_on(code, output_line);

@@ -49,7 +49,7 @@ class Random {
 // Every diagnostic record, as text.
 class RecordingObserver final : public ConversionObserver {
  public:
-  void diagnostic(const DiagnosticRecord& r) override {
+  void diagnostic(const DiagnosticRecord& r, std::string_view) override {
     records += std::to_string(code_number(r.code)) + " " + std::to_string(r.line_number) + " " +
                std::to_string(r.begin) + " " + std::to_string(r.column) + " " +
                std::to_string(r.end_column) + " " + std::to_string(r.whole_note_count) + "\n";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,18 @@ class Check : public ::testing::Test {
       dup2(null_in, 0);
       dup2(out_pipe[1], 1);
       dup2(err_pipe[1], 2);
+      if (output_ == Output::FULL_DEVICE) {
+        const int full = open("/dev/full", O_WRONLY);
+        if (full < 0 || dup2(full, 1) < 0) {
+          _exit(126);
+        }
+      } else if (output_ == Output::CLOSED) {
+        close(1);
+      }
+      const rlimit address_space{address_space_, address_space_};
+      if (address_space_ != RLIM_INFINITY && setrlimit(RLIMIT_AS, &address_space) != 0) {
+        _exit(126);
+      }
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
@@ -173,7 +186,14 @@ class Check : public ::testing::Test {
 
   const fs::path& work() const { return work_; }
 
+  // Where the program's standard output goes; the pipe read into out by default.
+  enum class Output { PIPE, FULL_DEVICE, CLOSED };
+  void send_output_to(Output output) { output_ = output; }
+  void limit_address_space(rlim_t bytes) { address_space_ = bytes; }
+
  private:
+  Output output_ = Output::PIPE;
+  rlim_t address_space_ = RLIM_INFINITY;
   fs::path root_;
   fs::path work_;
 };
@@ -259,10 +279,12 @@ TEST_F(Check, JsonExpansionsRebuildTheIntermediateFileOfVodiv) {
     ASSERT_TRUE(nlohmann::json::accept(line)) << line;
     records.push_back(nlohmann::json::parse(line));
   }
-  EXPECT_EQ(records[10], nlohmann::json::parse(R"({"kind":"diagnostic","file":"bad.upi","line":1,)"
-                                               R"("column":4,"end_column":6,"severity":"warning",)"
-                                               R"("code":101,"message":")" +
-                                               kNotWhole + "\"}"));
+  EXPECT_EQ(records[10], nlohmann::json::parse(
+                             R"({"kind":"diagnostic","file":"bad.upi","line":1,)"
+                             R"("column":4,"end_column":6,"byte_column":4,"byte_end_column":6,)"
+                             R"("severity":"warning",)"
+                             R"("code":101,"message":")" +
+                             kNotWhole + "\"}"));
   EXPECT_EQ(records[11]["code"], 206);
 
   std::vector<std::string> source_lines = split_lines(demo);
@@ -273,12 +295,12 @@ TEST_F(Check, JsonExpansionsRebuildTheIntermediateFileOfVodiv) {
     for (; next < 10 && records[next]["line"] == idx + 1; ++next) {
       const nlohmann::json& note = records[next];
       ASSERT_EQ(note["kind"], "expansion");
-      const size_t column = note["column"].get<size_t>() - 1;
-      EXPECT_EQ(source_lines[idx].substr(column, note["end_column"].get<size_t>() - 1 - column),
-                note["source"]);
+      const size_t column = note["byte_column"].get<size_t>() - 1;
+      const size_t end_column = note["byte_end_column"].get<size_t>() - 1;
+      EXPECT_EQ(source_lines[idx].substr(column, end_column - column), note["source"]);
       rebuilt +=
           source_lines[idx].substr(copied, column - copied) + note["expansion"].get<std::string>();
-      copied = note["end_column"].get<size_t>() - 1;
+      copied = end_column;
     }
     rebuilt += source_lines[idx].substr(copied) + "\r\n";
   }
@@ -298,7 +320,12 @@ TEST_F(Check, HelpVersionAndUsageErrors) {
   EXPECT_EQ(help.code, 0);
 
   const Outcome version = check({"--version"});
-  EXPECT_EQ(version.out, "vodiv-check (VODIV) " VODIV_VERSION "\n");
+  EXPECT_EQ(version.out, "vodiv-check (VODIV) " VODIV_VERSION
+                         "\n"
+                         "Copyright (C) 2026 the VODIV authors.\n"
+                         "License MIT: The MIT License <https://opensource.org/licenses/MIT>.\n"
+                         "This is free software: you are free to change and redistribute it.\n"
+                         "There is NO WARRANTY, to the extent permitted by law.\n");
   EXPECT_EQ(version.code, 0);
 
   struct Case {
@@ -318,6 +345,79 @@ TEST_F(Check, HelpVersionAndUsageErrors) {
     EXPECT_EQ(r.err, test.err + kTryHelp);
     EXPECT_EQ(r.code, 2);
   }
+}
+
+// Output that is lost is a failure, named on standard error, whatever was
+// found; a run that has nothing to write loses nothing.
+TEST_F(Check, LostOutputIsAFailure) {
+  add_files({{"warn.upi", "'A l3 c\n"}, {"clean.upi", "'A {ce}4\n"}});
+  struct Case {
+    Output output;
+    std::vector<std::string> args;
+    std::string err;
+    int code;
+  };
+  const std::string full = "vodiv-check: write error: No space left on device\n";
+  const std::string closed = "vodiv-check: write error: Bad file descriptor\n";
+  const Case cases[] = {
+      {Output::FULL_DEVICE, {"warn.upi"}, full, 2},
+      {Output::FULL_DEVICE, {"--explain", "--format=json", "clean.upi", "warn.upi"}, full, 2},
+      {Output::FULL_DEVICE, {"--version"}, full, 2},
+      {Output::FULL_DEVICE, {"--help"}, full, 2},
+      {Output::FULL_DEVICE, {"clean.upi"}, "", 0},
+      {Output::CLOSED, {"warn.upi"}, closed, 2},
+      {Output::CLOSED, {"--explain", "clean.upi"}, closed, 2},
+      {Output::CLOSED, {"clean.upi"}, "", 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.args.back() + (test.output == Output::CLOSED ? " (closed)" : " (full)"));
+    send_output_to(test.output);
+    const Outcome r = check(test.args);
+    EXPECT_EQ(r.err, test.err);
+    EXPECT_EQ(r.code, test.code);
+  }
+}
+
+// The sanitizer's shadow memory needs more address space than any limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A line that does not fit in the memory allowed ends the run with the
+// message, never with an abort.
+TEST_F(Check, MemoryThatCannotBeHadIsAMessage) {
+  if (kSanitized) {
+    GTEST_SKIP() << "an address-space limit does not work under the sanitizer";
+  }
+  add_files({{"long.upi", "'A " + std::string(40 << 20, 'c') + "\n"}});
+  limit_address_space(64 << 20);
+  const Outcome r = check({"long.upi"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "out of memory\n");
+  EXPECT_EQ(r.code, 2);
+}
+
+// A control byte in a file name reaches JSON escaped; the last line of a
+// file needs no line feed to be reported.
+TEST_F(Check, ControlBytesInNamesAndALastLineWithoutAFeed) {
+  const std::string name =
+      "a\x01"
+      "b.upi";
+  add_files({{name, "; x\n'A\tl3 c"}});
+  const Outcome r = check({"--format=json", name});
+  EXPECT_EQ(r.out, R"({"kind":"diagnostic","file":"a\u0001b.upi","line":2,"column":9,)"
+                   R"("end_column":11,"byte_column":4,"byte_end_column":6,"severity":"warning",)"
+                   R"("code":101,"message":")" +
+                       kNotWhole + "\"}\n");
+  EXPECT_EQ(r.code, 1);
 }
 
 TEST_F(Check, LanguageFollowsTheLocaleUnlessGiven) {
@@ -340,9 +440,14 @@ TEST_F(Check, LanguageFollowsTheLocaleUnlessGiven) {
 // and the quickfix list that results.
 class CheckInVim : public Check {
  protected:
-  Outcome vim(const std::vector<std::string>& commands, const std::string& file) {
+  Outcome vim(const std::vector<std::string>& commands, const std::string& file,
+              const std::vector<std::string>& before = {}) {
     std::vector<std::string> args = {
         "-Nu", "NONE", "-i", "NONE", "-es", "--cmd", "set rtp^=" VODIV_EDITORS "/vim"};
+    for (const std::string& command : before) {
+      args.push_back("--cmd");
+      args.push_back(command);
+    }
     for (const std::string& command : commands) {
       args.push_back("-c");
       args.push_back(command);
@@ -374,6 +479,29 @@ TEST_F(CheckInVim, MakeFillsTheQuickfixList) {
                 "32 / 3 = 10 remainder 2; shares 11 10 11)\n"
                 "song.upi|3|17|e|the number is greater than 255 [203]\n");
   EXPECT_EQ(zrk_log(), "");
+}
+
+// The song read as Shift_JIS into Vim's UTF-8 buffer, where a Japanese
+// character takes three bytes: each entry of the quickfix list lands on the
+// character the diagnostic names, after Japanese text, half-width katakana
+// and tabs.
+TEST_F(CheckInVim, QuickfixLandsOnTheCharacter) {
+  // "'A ;日本;<tab>l3 c", "<tab>'A<tab>{ce}3 c", "'A ;ｱｲ; ;ピッチ;<tab>{ce}#300 c".
+  add_files({{"song.upi",
+              "'A ;\x93\xFA\x96\x7B;\tl3 c\n"
+              "\t'A\t{ce}3 c\n"
+              "'A ;\xB1\xB2; ;\x83\x73\x83\x62\x83\x60;\t{ce}#300 c\n"}});
+  const Outcome r =
+      vim({"compiler vodiv", "silent make!", "let r = []",
+           "for n in range(1, len(getqflist())) | exe 'cc ' . n | "
+           "call add(r, line('.') . '|' . strpart(getline('.'), col('.') - 1)) | endfor",
+           "call writefile(r, 'landed.txt')"},
+          "song.upi", {"set encoding=utf-8", "set fileencodings=ucs-bom,utf-8,cp932"});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(read_file(work() / "landed.txt"),
+            "1|l3 c\n"
+            "2|{ce}3 c\n"
+            "3|300 c\n");
 }
 
 TEST_F(CheckInVim, FileTypeAndSyntax) {

@@ -1,5 +1,5 @@
 // Every diagnostic of the conversion as vodiv-check prints it: the GNU line
-// and the JSON record, with columns counted in bytes of the source line.
+// and the JSON record, with screen columns and, in JSON, byte columns too.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -12,8 +12,11 @@
 namespace vodiv {
 namespace {
 
-using testing::check_text;
+using testing::gnu_lines;
+using testing::json_lines;
+using testing::report_text;
 using testing::split_lines;
+using testing::StringSink;
 using testing::StringSource;
 
 // Each JSON line must parse by itself and equal the expected record.
@@ -41,9 +44,11 @@ std::string record(const std::string& position, const char* severity, int code,
          R"(","code":)" + std::to_string(code) + R"(,"message":")" + message + "\"}";
 }
 
+// Where the screen and the bytes agree, as they do without tabs.
 std::string at(int line, int column, int end_column) {
   return R"("line":)" + std::to_string(line) + R"(,"column":)" + std::to_string(column) +
-         R"(,"end_column":)" + std::to_string(end_column);
+         R"(,"end_column":)" + std::to_string(end_column) + R"(,"byte_column":)" +
+         std::to_string(column) + R"(,"byte_end_column":)" + std::to_string(end_column);
 }
 
 const char* const kNotWhole = "the count is not a whole number: the length does not divide evenly";
@@ -156,11 +161,6 @@ const std::vector<DiagnosticCase> kDiagnosticCases = {
      "'A {ce}4 l$1g\n",
      "song.upi:1:10: error: bad hexadecimal value [211]\n",
      {record(at(1, 10, 14), "error", 211, "bad hexadecimal value")}},
-    // Shift_JIS text before the construct: columns count its bytes.
-    {"columns count the bytes of Shift_JIS text",
-     "'A ;\x83\x74\x83\x40; {ce}#300\n",
-     "song.upi:1:16: error: the number is greater than 255 [203]\n",
-     {record(at(1, 16, 19), "error", 203, "the number is greater than 255")}},
     {"line numbers are editor lines; the first error ends the file",
      "; title\n'A c\n'A l3 c\n'A {ce}4,0 {c}\n'A {c}\n",
      "song.upi:3:4: warning: " + std::string(kNotWhole) +
@@ -173,9 +173,8 @@ const std::vector<DiagnosticCase> kDiagnosticCases = {
 TEST(CheckDiagnostics, GnuLinesAndJsonRecords) {
   for (const DiagnosticCase& test : kDiagnosticCases) {
     SCOPED_TRACE(test.what);
-    const CheckedFile file = check_text(test.source);
-    EXPECT_EQ(format_gnu(file, MessageLanguage::ENGLISH), test.gnu);
-    expect_json_lines(format_json(file, MessageLanguage::ENGLISH), test.json);
+    EXPECT_EQ(gnu_lines(test.source), test.gnu);
+    expect_json_lines(json_lines(test.source), test.json);
   }
 }
 
@@ -197,55 +196,141 @@ TEST(CheckDiagnostics, JapaneseMessages) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.source);
-    EXPECT_EQ(format_gnu(check_text(test.source), MessageLanguage::JAPANESE), test.gnu);
+    EXPECT_EQ(gnu_lines(test.source, false, MessageLanguage::JAPANESE), test.gnu);
   }
-  expect_json_lines(format_json(check_text("'A {ce}$1g\n"), MessageLanguage::JAPANESE),
+  expect_json_lines(json_lines("'A {ce}$1g\n", false, MessageLanguage::JAPANESE),
                     {record(at(1, 9, 11), "error", 211, "16進表記の値が異常です")});
+}
+
+// Screen columns: a tab runs to the next multiple of 8, a double-byte
+// Shift_JIS character takes two columns and a half-width katakana one, so
+// the screen column is the byte column with the tabs expanded.
+TEST(CheckDiagnostics, ColumnsAreScreenColumns) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string gnu;
+    int column, end_column, byte_column, byte_end_column;
+  };
+  const std::string too_large = ": error: the number is greater than 255 [203]\n";
+  const Case cases[] = {
+      {"a tab after the header", "'A\t{ce}#300\n", "song.upi:1:14" + too_large, 14, 17, 9, 12},
+      {"two tabs", "'A l8\t\t{ce}#300\n", "song.upi:1:22" + too_large, 22, 25, 13, 16},
+      {"a tab on a tab stop", "'A l8 cd\t{ce}#300\n", "song.upi:1:22" + too_large, 22, 25, 15, 18},
+      {"Japanese text", "'A ;\x83\x74\x83\x40; {ce}#300\n", "song.upi:1:16" + too_large, 16, 19, 16,
+       19},
+      {"half-width katakana", "'A ;\xB1\xB2\xB3; {ce}#300\n", "song.upi:1:15" + too_large, 15, 18,
+       15, 18},
+      // Were a Japanese character one column, the tab would end at 8.
+      {"Japanese text, then a tab", "'A ;\x93\xFA\x96\x7B;\t{ce}#300\n",
+       "song.upi:1:22" + too_large, 22, 25, 16, 19},
+      {"a tab after the construct", "'A {ce}#300\t\n", "song.upi:1:9" + too_large, 9, 12, 9, 12},
+      {"a last line without a line feed", "; c\n'A\tl3 c",
+       "song.upi:2:9: warning: " + std::string(kNotWhole) + " [101]\n", 9, 11, 4, 6},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    EXPECT_EQ(gnu_lines(test.source), test.gnu);
+    const nlohmann::json json = nlohmann::json::parse(json_lines(test.source));
+    EXPECT_EQ(json["column"], test.column);
+    EXPECT_EQ(json["end_column"], test.end_column);
+    EXPECT_EQ(json["byte_column"], test.byte_column);
+    EXPECT_EQ(json["byte_end_column"], test.byte_end_column);
+  }
+}
+
+// An expansion's note stands on the screen column of its brace too.
+TEST(CheckDiagnostics, ExpansionsTakeScreenColumns) {
+  const std::string source = "'A ;\x83\x74\x83\x40;\t{ce}4 {ceg}4";
+  const std::vector<std::string> gnu = split_lines(gnu_lines(source, true));
+  ASSERT_EQ(gnu.size(), 2u);
+  EXPECT_EQ(gnu[0].substr(0, 32), "song.upi:1:17: note: {ce}4 -> c4");
+  EXPECT_EQ(gnu[1].substr(0, 34), "song.upi:1:23: note: {ceg}4 -> c#1");
+  const std::vector<std::string> json = split_lines(json_lines(source, true));
+  ASSERT_EQ(json.size(), 2u);
+  const nlohmann::json second = nlohmann::json::parse(json[1]);
+  EXPECT_EQ(second["column"], 23);
+  EXPECT_EQ(second["end_column"], 29);
+  EXPECT_EQ(second["byte_column"], 17);
+  EXPECT_EQ(second["byte_end_column"], 23);
 }
 
 // A read that fails is 103 for the whole file, after what was found before it.
 TEST(CheckDiagnostics, ReadFailureIsAFaultOfTheWholeFile) {
   const std::string text = "'A l3 c\n'A c d e f g a b\n";
-  StringSource source(text, 12);
-  const CheckedFile file = check_source("song.upi", source, false);
-  EXPECT_EQ(format_gnu(file, MessageLanguage::ENGLISH),
-            "song.upi:1:4: warning: " + std::string(kNotWhole) +
-                " [101]\nsong.upi: error: cannot open or read the source file [103]\n");
-  expect_json_lines(format_json(file, MessageLanguage::ENGLISH),
-                    {record(at(1, 4, 6), "warning", 101, kNotWhole),
-                     R"({"kind":"diagnostic","file":"song.upi","severity":"error","code":103,)"
-                     R"("message":"cannot open or read the source file"})"});
-  EXPECT_TRUE(has_error(file));
+  for (const OutputFormat format : {OutputFormat::GNU, OutputFormat::JSON}) {
+    StringSource source(text, 12);
+    StringSink out;
+    const FileOutcome outcome = report_source(
+        "song.upi", source, ReportRequest{format, MessageLanguage::ENGLISH, false}, out);
+    EXPECT_TRUE(outcome.errors);
+    EXPECT_TRUE(outcome.warnings);
+    if (format == OutputFormat::GNU) {
+      EXPECT_EQ(out.text,
+                "song.upi:1:4: warning: " + std::string(kNotWhole) +
+                    " [101]\nsong.upi: error: cannot open or read the source file [103]\n");
+    } else {
+      expect_json_lines(out.text,
+                        {record(at(1, 4, 6), "warning", 101, kNotWhole),
+                         R"({"kind":"diagnostic","file":"song.upi","severity":"error","code":103,)"
+                         R"("message":"cannot open or read the source file"})"});
+    }
+  }
+}
+
+std::string gnu_of_file(const std::string& name) {
+  StringSink out;
+  EXPECT_TRUE(report_file(name, ReportRequest{}, out).errors);
+  return out.text;
 }
 
 TEST(CheckDiagnostics, FilesThatCannotBeChecked) {
-  const CheckedFile missing = check_file("no/such/file.upi", false);
-  EXPECT_EQ(format_gnu(missing, MessageLanguage::ENGLISH),
+  EXPECT_EQ(gnu_of_file("no/such/file.upi"),
             "no/such/file.upi: error: cannot open or read the source file [103]\n");
-  EXPECT_EQ(format_gnu(check_file(".", false), MessageLanguage::ENGLISH),
-            ".: error: cannot open or read the source file [103]\n");
+  EXPECT_EQ(gnu_of_file("."), ".: error: cannot open or read the source file [103]\n");
   // vodiv refuses it before reading, whether it exists or not.
-  EXPECT_EQ(format_gnu(check_file("song.MPI", false), MessageLanguage::ENGLISH),
+  EXPECT_EQ(gnu_of_file("song.MPI"),
             "song.MPI: error: the intermediate file would be the source file itself [106]\n");
 }
 
 // File names reach JSON as valid UTF-8, whatever their bytes.
 TEST(CheckDiagnostics, FileNamesInJsonAreValidUtf8) {
-  StringSource source("'A l3\n");
-  const CheckedFile file = check_source("\x82\xA0\"\\\x01.upi", source, false);
-  const std::string json = format_json(file, MessageLanguage::ENGLISH);
+  const std::string name = "\x82\xA0\"\\\x01\x1F\x7F.upi";
+  const std::string json =
+      report_text("'A l3\n", ReportRequest{OutputFormat::JSON, MessageLanguage::ENGLISH, false},
+                  name)
+          .out;
+  // Control bytes as \u escapes, written out so that a raw byte cannot pass.
+  EXPECT_TRUE(json.starts_with(R"({"kind":"diagnostic","file":")"
+                               "\xEF\xBF\xBD\xEF\xBF\xBD"
+                               R"(\"\\\u0001\u001f)"
+                               "\x7F.upi\",\"line\":1,"))
+      << json;
   ASSERT_TRUE(nlohmann::json::accept(split_lines(json).at(0))) << json;
   EXPECT_EQ(nlohmann::json::parse(split_lines(json).at(0))["file"],
-            "\xEF\xBF\xBD\xEF\xBF\xBD\"\\\x01.upi");
+            "\xEF\xBF\xBD\xEF\xBF\xBD\"\\\x01\x1F\x7F.upi");
   // The GNU form keeps the name as given, so that editors can open the file.
-  EXPECT_EQ(format_gnu(file, MessageLanguage::ENGLISH).substr(0, 10), "\x82\xA0\"\\\x01.upi:");
+  EXPECT_EQ(report_text("'A l3\n", ReportRequest{}, name).out.substr(0, 12), name + ":");
 }
 
 TEST(CheckDiagnostics, SeverityDecidesTheOutcome) {
-  EXPECT_FALSE(has_error(check_text("'A l3 c\n")));
-  EXPECT_TRUE(has_warning(check_text("'A l3 c\n")));
-  EXPECT_TRUE(has_error(check_text("'A l3 {c}\n")));
-  EXPECT_FALSE(has_warning(check_text("'A {ce}4\n")));
+  struct Case {
+    std::string source;
+    bool errors, warnings;
+  };
+  const Case cases[] = {
+      {"'A l3 c\n", false, true},
+      {"'A l3 {c}\n", true, true},
+      {"'A {c}\n", true, false},
+      {"'A {ce}4\n", false, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.source);
+    const FileOutcome outcome = report_text(test.source, ReportRequest{}).outcome;
+    EXPECT_EQ(outcome.errors, test.errors);
+    EXPECT_EQ(outcome.warnings, test.warnings);
+    EXPECT_TRUE(outcome.written);
+  }
 }
 
 }  // namespace

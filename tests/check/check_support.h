@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/check_file.h"
+#include "check/report_file.h"
 #include "host/byte_io.h"
 
 namespace vodiv::testing {
@@ -48,6 +49,30 @@ inline CheckedFile check_text(const std::string& text, bool explain = false,
                               const std::string& name = "song.upi") {
   StringSource source(text);
   return check_source(name, source, explain);
+}
+
+// What vodiv-check writes for the source, and what it found.
+struct Report {
+  std::string out;
+  FileOutcome outcome;
+};
+
+inline Report report_text(const std::string& text, const ReportRequest& request,
+                          const std::string& name = "song.upi") {
+  StringSource source(text);
+  StringSink out;
+  const FileOutcome outcome = report_source(name, source, request, out);
+  return Report{out.text, outcome};
+}
+
+inline std::string gnu_lines(const std::string& text, bool explain = false,
+                             MessageLanguage language = MessageLanguage::ENGLISH) {
+  return report_text(text, ReportRequest{OutputFormat::GNU, language, explain}).out;
+}
+
+inline std::string json_lines(const std::string& text, bool explain = false,
+                              MessageLanguage language = MessageLanguage::ENGLISH) {
+  return report_text(text, ReportRequest{OutputFormat::JSON, language, explain}).out;
 }
 
 inline std::vector<std::string> split_lines(const std::string& text) {

@@ -17,6 +17,8 @@ namespace vodiv {
 namespace {
 
 using testing::check_text;
+using testing::gnu_lines;
+using testing::json_lines;
 using testing::split_lines;
 using testing::StringSink;
 using testing::StringSource;
@@ -59,6 +61,10 @@ const std::vector<ExplainCase> kExplainCases = {
     {"'A C96 {+f} {fg}4\n",
      "song.upi:1:13: note: {fg}4 -> f4_g1,1,3 (96 / 4 = 24 clocks; 1 semitone = 50 units over "
      "(24 - delay 1) / speed 1 = 23 steps: rate 50 / 23 + 1 = 3)\n"},
+    // A rate of exactly 127 is the largest that expands, and keeps its figures.
+    {"'A {c>>>>>d+}#26,1\n",
+     "song.upi:1:4: note: {c>>>>>d+}#26,1 -> c#26_>>>>>d+1,1,127 (#26 = 26 clocks; 63 semitones "
+     "= 3150 units over (26 - delay 1) / speed 1 = 25 steps: rate 3150 / 25 + 1 = 127)\n"},
     // Tone periods: parts D, E and F.
     {"'D {ce}4\n",
      "song.upi:1:4: note: {ce}4 -> c4_e1,1,26 (128 / 4 = 32 clocks; tone periods 3816 - 3029 = "
@@ -117,7 +123,7 @@ const std::vector<ExplainCase> kExplainCases = {
 TEST(CheckExplain, NotesWithTheirFigures) {
   for (const ExplainCase& test : kExplainCases) {
     SCOPED_TRACE(test.source);
-    EXPECT_EQ(format_gnu(check_text(test.source, true), MessageLanguage::ENGLISH), test.gnu);
+    EXPECT_EQ(gnu_lines(test.source, true), test.gnu);
   }
 }
 
@@ -129,22 +135,22 @@ TEST(CheckExplain, JsonRecords) {
   const Case cases[] = {
       {"'A {ce}4,10,5\n",
        R"({"kind":"expansion","file":"song.upi","line":1,"column":4,"end_column":14,)"
-       R"("source":"{ce}4,10,5","expansion":"c4_e10,5,51","clocks":32,"whole_note_count":128,)"
+       R"("byte_column":4,"byte_end_column":14,"source":"{ce}4,10,5","expansion":"c4_e10,5,51","clocks":32,"whole_note_count":128,)"
        R"("dots":0,"bend":{"mode":"semitone","distance":200,"semitones":4,"delay":10,)"
        R"("speed":5,"steps":4,"rate":51}})"},
       {"'D C96 {ce}4.\n",
        R"({"kind":"expansion","file":"song.upi","line":1,"column":8,"end_column":14,)"
-       R"("source":"{ce}4.","expansion":"c4._e1,1,23","clocks":36,"whole_note_count":96,)"
+       R"("byte_column":8,"byte_end_column":14,"source":"{ce}4.","expansion":"c4._e1,1,23","clocks":36,"whole_note_count":96,)"
        R"("dots":1,"bend":{"mode":"period","distance":787,"periods":[3816,3029],"delay":1,)"
        R"("speed":1,"steps":35,"rate":23}})"},
       {"'A {cdef}#25\n",
        R"({"kind":"expansion","file":"song.upi","line":1,"column":4,"end_column":13,)"
-       R"("source":"{cdef}#25","expansion":"c#6d#7e#6f#6","clocks":25,"whole_note_count":128,)"
+       R"("byte_column":4,"byte_end_column":13,"source":"{cdef}#25","expansion":"c#6d#7e#6f#6","clocks":25,"whole_note_count":128,)"
        R"("dots":0,"shares":[6,7,6,6]})"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.source);
-    const std::string json = format_json(check_text(test.source, true), MessageLanguage::ENGLISH);
+    const std::string json = json_lines(test.source, true);
     const std::vector<std::string> lines = split_lines(json);
     ASSERT_EQ(lines.size(), 1u) << json;
     ASSERT_TRUE(nlohmann::json::accept(lines[0])) << lines[0];

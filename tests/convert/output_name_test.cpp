@@ -18,16 +18,29 @@ struct NameCase {
 
 class OutputName : public testing::TestWithParam<NameCase> {};
 
-TEST_P(OutputName, DerivesNameBaseAndRefusal) {
-  const NameCase& c = GetParam();
+constexpr NameCodePage kCodePages[] = {NameCodePage::BYTEWISE, NameCodePage::CP932};
+
+const char* code_page_name(NameCodePage code_page) {
+  return code_page == NameCodePage::CP932 ? "code page 932" : "byte by byte";
+}
+
+void expect_names(const NameCase& c, NameCodePage code_page) {
+  SCOPED_TRACE(code_page_name(code_page));
   std::string output_name;
   std::string base_name;
-  derive_output_name(c.source, output_name, base_name);
+  derive_output_name(c.source, output_name, base_name, code_page);
   EXPECT_EQ(base_name, c.base_name);
   EXPECT_EQ(output_name, c.output_name);
-  upper_case_file_part(output_name);
+  upper_case_file_part(output_name, code_page);
   EXPECT_EQ(output_name, c.upper_cased);
-  EXPECT_EQ(names_equal_ignoring_case(c.source, output_name), c.refused);
+  EXPECT_EQ(names_equal_ignoring_case(c.source, output_name, code_page), c.refused);
+}
+
+// ASCII names come out the same in every code page.
+TEST_P(OutputName, DerivesNameBaseAndRefusal) {
+  for (const NameCodePage code_page : kCodePages) {
+    expect_names(GetParam(), code_page);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,16 +94,14 @@ TEST(Driver, SameNameComparesOnlyLettersWithoutCase) {
       {"[", "{", false},
       {"@", "`", false},
       {"~", "^", false},
-      // Bytes are compared one by one, so the second byte of a double-byte
-      // character is a letter like any other.
-      {"\x83\x61.mvi", "\x83\x41.MVI", true},
-      {"\x82\xa0", "\x82\x80", false},
   };
-  for (const Pair& p : pairs) {
-    EXPECT_EQ(names_equal_ignoring_case(p.first, p.second), p.equal)
-        << p.first << " / " << p.second;
-    EXPECT_EQ(names_equal_ignoring_case(p.second, p.first), p.equal)
-        << p.second << " / " << p.first;
+  for (const NameCodePage code_page : kCodePages) {
+    for (const Pair& p : pairs) {
+      EXPECT_EQ(names_equal_ignoring_case(p.first, p.second, code_page), p.equal)
+          << p.first << " / " << p.second << ", " << code_page_name(code_page);
+      EXPECT_EQ(names_equal_ignoring_case(p.second, p.first, code_page), p.equal)
+          << p.second << " / " << p.first << ", " << code_page_name(code_page);
+    }
   }
 }
 
@@ -107,7 +118,7 @@ TEST(Driver, MiddleLetterOfTheExtensionIsPVOrZ) {
     const std::string source = std::string("song.u") + middle + "i";
     std::string output_name;
     std::string base_name;
-    derive_output_name(source, output_name, base_name);
+    derive_output_name(source, output_name, base_name, NameCodePage::BYTEWISE);
     const char expected = kept.find(middle) == std::string_view::npos ? 'v' : middle;
     EXPECT_EQ(output_name, std::string("song.m") + expected + "i") << "byte " << byte;
     EXPECT_EQ(base_name, source);
@@ -126,8 +137,102 @@ TEST(Driver, OtherLettersInTheMiddleGiveV) {
   for (const auto& [source, output] : cases) {
     std::string output_name;
     std::string base_name;
-    derive_output_name(source, output_name, base_name);
+    derive_output_name(source, output_name, base_name, NameCodePage::BYTEWISE);
     EXPECT_EQ(output_name, output) << source;
+  }
+}
+
+// Names with double-byte characters, read byte by byte (as UTF-8 names
+// must be) and in code page 932, where the second byte of a character is
+// neither a letter nor a separator.
+struct CodePageCase {
+  const char* name;
+  std::string_view source;
+  NameCase bytewise;  // its source is unused
+  NameCase cp932;
+};
+
+class OutputNameByCodePage : public testing::TestWithParam<CodePageCase> {};
+
+TEST_P(OutputNameByCodePage, KeepsDoubleByteCharactersWhole) {
+  const CodePageCase& c = GetParam();
+  NameCase bytewise = c.bytewise;
+  NameCase cp932 = c.cp932;
+  bytewise.source = cp932.source = c.source;
+  expect_names(bytewise, NameCodePage::BYTEWISE);
+  expect_names(cp932, NameCodePage::CP932);
+}
+
+// ツ is 83 63, 表 is 95 5C, ソ is 83 5C, ャ is 83 61; in UTF-8 ツ is E3 83 84.
+INSTANTIATE_TEST_SUITE_P(
+    Driver, OutputNameByCodePage,
+    testing::Values(
+        CodePageCase{"SecondByteIsALetter",
+                     "\x83\x63.upi",
+                     {"", "\x83\x63.upi", "\x83\x63.mpi", "\x83\x43.MPI", false},
+                     {"", "\x83\x63.upi", "\x83\x63.mpi", "\x83\x63.MPI", false}},
+        CodePageCase{"SecondByteIsABackslash",
+                     "ab\x95\\cd.upi",
+                     {"", "cd.upi", "ab\x95\\cd.mpi", "ab\x95\\CD.MPI", false},
+                     {"", "ab\x95\\cd.upi", "ab\x95\\cd.mpi", "AB\x95\\CD.MPI", false}},
+        CodePageCase{"BackslashAtTheEndOfTheStem",
+                     "dir/\x83\\a.upi",
+                     {"", "a.upi", "dir/\x83\\a.mpi", "dir/\x83\\A.MPI", false},
+                     {"", "\x83\\a.upi", "dir/\x83\\a.mpi", "dir/\x83\\A.MPI", false}},
+        CodePageCase{"LetterAfterTheBackslash",
+                     "\x95\\abc.upi",
+                     {"", "abc.upi", "\x95\\abc.mpi", "\x95\\ABC.MPI", false},
+                     {"", "\x95\\abc.upi", "\x95\\abc.mpi", "\x95\\ABC.MPI", false}},
+        // The extension's second character follows a double-byte first one.
+        CodePageCase{"DoubleByteFirstInTheExtension",
+                     "song.\x83\x70i",
+                     {"", "song.\x83\x70i", "song.mpi", "SONG.MPI", false},
+                     {"", "song.\x83\x70i", "song.mvi", "SONG.MVI", false}},
+        CodePageCase{"DoubleByteThenP",
+                     "song.\x83\x63p",
+                     {"", "song.\x83\x63p", "song.mvi", "SONG.MVI", false},
+                     {"", "song.\x83\x63p", "song.mpi", "SONG.MPI", false}},
+        // A lead byte with no possible second byte after it stands alone.
+        CodePageCase{"LeadByteBeforeADot",
+                     "a\x83.upi",
+                     {"", "a\x83.upi", "a\x83.mpi", "A\x83.MPI", false},
+                     {"", "a\x83.upi", "a\x83.mpi", "A\x83.MPI", false}},
+        CodePageCase{"LeadByteAtTheEnd",
+                     "song\x83",
+                     {"", "song\x83", "song\x83.mvi", "SONG\x83.MVI", false},
+                     {"", "song\x83", "song\x83.mvi", "SONG\x83.MVI", false}},
+        // The same file either way: the source's own name comes back.
+        CodePageCase{"SameFileWithDoubleByteName",
+                     "\x83\x61.mvi",
+                     {"", "\x83\x61.mvi", "\x83\x61.mvi", "\x83\x41.MVI", true},
+                     {"", "\x83\x61.mvi", "\x83\x61.mvi", "\x83\x61.MVI", true}},
+        // UTF-8 has no byte below 0x80 inside a character: read byte by byte it is whole.
+        CodePageCase{"Utf8Name",
+                     "\xe3\x83\x84.upi",
+                     {"", "\xe3\x83\x84.upi", "\xe3\x83\x84.mpi", "\xe3\x83\x84.MPI", false},
+                     {"", "\xe3\x83\x84.upi", "\xe3\x83\x84.mpi", "\xe3\x83\x84.MPI", false}}),
+    [](const testing::TestParamInfo<CodePageCase>& info) { return std::string(info.param.name); });
+
+// A second byte that is a letter is compared exactly in code page 932, and
+// as a letter byte by byte.
+TEST(Driver, SameNameInCodePage932ComparesSecondBytesExactly) {
+  struct Pair {
+    std::string_view first;
+    std::string_view second;
+    bool bytewise;
+    bool cp932;
+  };
+  const Pair pairs[] = {
+      {"\x83\x61.mvi", "\x83\x41.MVI", true, false},
+      {"\x83\x61.mvi", "\x83\x61.MVI", true, true},
+      {"\x82\xa0", "\x82\x80", false, false},
+      {"a\x83.mvi", "A\x83.MVI", true, true},
+  };
+  for (const Pair& p : pairs) {
+    EXPECT_EQ(names_equal_ignoring_case(p.first, p.second, NameCodePage::BYTEWISE), p.bytewise)
+        << p.first << " / " << p.second;
+    EXPECT_EQ(names_equal_ignoring_case(p.first, p.second, NameCodePage::CP932), p.cp932)
+        << p.first << " / " << p.second;
   }
 }
 

@@ -167,7 +167,9 @@ TEST(Diagnostics, NullSinkWritesNothing) {
 
 class Records final : public ConversionObserver {
  public:
-  void diagnostic(const DiagnosticRecord& record) override { all.push_back(record); }
+  void diagnostic(const DiagnosticRecord& record, std::string_view) override {
+    all.push_back(record);
+  }
   void expansion(const ExpansionRecord&) override {}
   std::vector<DiagnosticRecord> all;
 };

@@ -209,6 +209,7 @@ class Vodiv : public ::testing::Test {
 
   void TearDown() override { remove_scratch_directory(root_); }
 
+  const fs::path& root() const { return root_; }
   const fs::path& work() const { return work_; }
 
   void make_dir(const std::string& name) { fs::create_directories(work_ / name); }
@@ -615,18 +616,27 @@ TEST_F(Vodiv, FailedWriteFoundAfterALaterErrorIsStill105) {
 
 // Linux's /proc/self/mem opens as a regular file and fails at the first
 // read (nothing is mapped at address 0): a read error on a real file. The
-// intermediate file is made, empty, and the compiler is not run.
+// intermediate file of an earlier run is left as it was, and the compiler is
+// not run.
 TEST_F(Vodiv, ReadErrorIs103OnceAndCompilerNotRun) {
   SKIP_UNLESS_NATIVE_POSIX();
   if (!std::ifstream("/proc/self/mem").is_open()) {
     GTEST_SKIP() << "no readable /proc/self/mem here";
   }
   make_link("song.upi", "/proc/self/mem");
-  Run r = run_vodiv({"song.upi"});
-  EXPECT_EQ(r.out, kBanner);
-  EXPECT_EQ(r.err, k103);
-  EXPECT_EQ(r.code, 103);
-  EXPECT_EQ(r.files, (Files{{"song.upi", "-> /proc/self/mem"}, {"SONG.MPI", ""}}));
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "after an earlier run" : "first run");
+    Files expected = {{"song.upi", "-> /proc/self/mem"}};
+    if (earlier) {
+      write_file(work() / "SONG.MPI", kPlainIntermediate);
+      expected["SONG.MPI"] = kPlainIntermediate;
+    }
+    Run r = run_vodiv({"song.upi"});
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_EQ(r.err, k103);
+    EXPECT_EQ(r.code, 103);
+    EXPECT_EQ(r.files, expected);
+  }
   EXPECT_EQ(zrk_log(), "");
 }
 
@@ -733,6 +743,81 @@ TEST_F(Vodiv, ReadOnlyDirectoryIs104AndCompilerNotRun) {
   EXPECT_EQ(zrk_log(), "");
 }
 
+// A directory that takes no new file, with an intermediate file in it that
+// may be written: that file is written in place, as the only way there is.
+TEST_F(Vodiv, ReadOnlyDirectoryWithWritableIntermediateIsWrittenInPlace) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  make_dir("ro");
+  write_file(work() / "ro" / "song.upi", kPlainSource);
+  write_file(work() / "ro" / "SONG.MPI", "'A previous, and longer\r\n");
+  ReadOnlyDirectory read_only(work() / "ro");
+  if (read_only.still_writable()) {
+    GTEST_SKIP() << "this user writes into read-only directories (root?)";
+  }
+  Run r = run_vodiv({"ro/song.upi"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(
+      r.files,
+      (Files{{"ro/", ""}, {"ro/song.upi", kPlainSource}, {"ro/SONG.MPI", kPlainIntermediate}}));
+  EXPECT_EQ(zrk_copy(), kPlainIntermediate);
+}
+
+// An intermediate file that may not be written is not replaced either. Root
+// may write any file, so this needs another user.
+TEST_F(Vodiv, ReadOnlyIntermediateIs104AndLeftAsItWas) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  const std::string previous = "'A previous\r\n";
+  write_file(work() / "SONG.MPI", previous);
+  fs::permissions(work() / "SONG.MPI",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  if (std::ofstream(work() / "SONG.MPI", std::ios::app).is_open()) {
+    GTEST_SKIP() << "this user writes into read-only files (root?)";
+  }
+  Run r = run_vodiv({"-D", "song.upi"}, {{"song.upi", kPlainSource}});
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err, k104);
+  EXPECT_EQ(r.code, 104);
+  EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource}, {"SONG.MPI", previous}}));
+  EXPECT_EQ(zrk_log(), "");
+}
+
+struct LinkRow {
+  const char* name;
+  bool symbolic;
+  const char* target;  // made with PRECIOUS in it unless it ends in "missing"
+};
+
+class LinkAtIntermediate : public Vodiv, public ::testing::WithParamInterface<LinkRow> {};
+
+// A link in place of the intermediate file is replaced by the new file, as
+// a compiler's -o replaces its output: the file it led to is not written.
+TEST_P(LinkAtIntermediate, IsReplacedAndItsTargetKept) {
+  const LinkRow& row = GetParam();
+  const std::string target = row.target;
+  Files expected = {{"song.upi", kPlainSource}, {"SONG.MPI", kPlainIntermediate}};
+  if (!target.ends_with("missing")) {
+    write_file(work() / target, "PRECIOUS\n");
+    expected[target] = "PRECIOUS\n";
+  }
+  if (row.symbolic) {
+    make_link("SONG.MPI", target);
+  } else {
+    fs::create_hard_link(work() / target, work() / "SONG.MPI");
+  }
+  Run r = run_vodiv({"song.upi"}, {{"song.upi", kPlainSource}});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.files, expected);
+  EXPECT_EQ(zrk_copy(), kPlainIntermediate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vodiv, LinkAtIntermediate,
+                         ::testing::Values(LinkRow{"HardLink", false, "other.txt"},
+                                           LinkRow{"SymbolicLink", true, "other.txt"},
+                                           LinkRow{"SymbolicLinkToNothing", true, "missing"}),
+                         row_name<LinkRow>);
+
 // The same failure for every user, root included.
 TEST_F(Vodiv, DirectoryInPlaceOfIntermediateIs104AndCompilerNotRun) {
   make_dir("SONG.MPI");
@@ -743,6 +828,48 @@ TEST_F(Vodiv, DirectoryInPlaceOfIntermediateIs104AndCompilerNotRun) {
   EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource}, {"SONG.MPI/", ""}}));
   EXPECT_EQ(zrk_log(), "");
 }
+
+// Names in a Japanese locale
+
+struct JapaneseNameRow {
+  const char* name;
+  std::string source;        // in UTF-8, as the files are named here
+  std::string intermediate;  // likewise
+};
+
+class JapaneseName : public Vodiv, public ::testing::WithParamInterface<JapaneseNameRow> {};
+
+// A name typed in a Japanese locale. Under Windows it reaches the tool in
+// code page 932, where the second byte of a character may be a letter or a
+// backslash; elsewhere it is UTF-8, whose bytes are all above ASCII. Either
+// way the intermediate file's name keeps every character whole.
+TEST_P(JapaneseName, KeepsItsCharactersWhole) {
+  const JapaneseNameRow& row = GetParam();
+  const fs::path locales = root() / "locales";
+  fs::create_directory(locales);
+  const std::string make_locale = "localedef --no-warnings=ascii -f UTF-8 -i ja_JP '" +
+                                  (locales / "ja_JP.UTF-8").string() + "' >/dev/null 2>&1";
+  if (std::system(make_locale.c_str()) == -1 || !fs::exists(locales / "ja_JP.UTF-8")) {
+    GTEST_SKIP() << "localedef could not make a Japanese locale here";
+  }
+  Run r = run_vodiv({row.source}, {{row.source, kPlainSource}},
+                    {.env = {{"LOCPATH", locales.string()}, {"LC_ALL", "ja_JP.UTF-8"}}});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.files, (Files{{row.source, kPlainSource}, {row.intermediate, kPlainIntermediate}}));
+  EXPECT_EQ(zrk_copy(), kPlainIntermediate);
+}
+
+// ツ is 83 63 in code page 932, 表 is 95 5C.
+INSTANTIATE_TEST_SUITE_P(Vodiv, JapaneseName,
+                         ::testing::Values(JapaneseNameRow{"SecondByteIsALetter",
+                                                           "\xe3\x83\x84.upi", "\xe3\x83\x84.MPI"},
+                                           JapaneseNameRow{"SecondByteIsABackslash",
+                                                           "ab\xe8\xa1\xa8"
+                                                           "cd.upi",
+                                                           "AB\xe8\xa1\xa8"
+                                                           "CD.MPI"}),
+                         row_name<JapaneseNameRow>);
 
 // Huge and hostile input
 

@@ -2,6 +2,8 @@
 //   FAKE_ZRK_LOG     append this run's arguments: each one followed by "\n",
 //                    then the line "--" closing the run
 //   FAKE_ZRK_COPY    copy the file named by the first argument here
+//   FAKE_ZRK_EXPECT  exit with status 9 unless the file named by the first
+//                    argument holds exactly the bytes of this file
 //   FAKE_ZRK_SAY     print this text and a line break on standard output
 //   FAKE_ZRK_SIGNAL  (POSIX) die by this signal
 //   FAKE_ZRK_IGNORE  (POSIX) ignore this signal from the start
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -58,6 +61,21 @@ void copy_file(const char* from, const char* to) {
   std::fclose(in);
 }
 
+std::string whole_file(const char* path) {
+  std::string bytes;
+  std::FILE* in = std::fopen(path, "rb");
+  if (in == nullptr) {
+    return "(missing)";
+  }
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    bytes.append(buffer, got);
+  }
+  std::fclose(in);
+  return bytes;
+}
+
 #ifndef _WIN32
 bool exists(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
@@ -99,6 +117,11 @@ int main(int argc, char** argv) {
   }
   if (const char* copy = setting("FAKE_ZRK_COPY"); copy != nullptr && argc > 1) {
     copy_file(argv[1], copy);
+  }
+  if (const char* expected = setting("FAKE_ZRK_EXPECT");
+      expected != nullptr && (argc < 2 || whole_file(argv[1]) != whole_file(expected))) {
+    std::fputs("zrk: the intermediate file is not the one expected\n", stderr);
+    return 9;
   }
   if (const char* say = setting("FAKE_ZRK_SAY")) {
     std::fputs(say, stdout);

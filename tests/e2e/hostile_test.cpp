@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -64,6 +65,8 @@ const std::string kSource = "'A l3\n'A {ce}4\n";  // a warning on line 1
 const std::string kIntermediate = "'A l3\r\n'A c4_e1,1,7\r\n";
 const std::string kPlainSource = "'A c\n";
 const std::string kPlainIntermediate = "'A c\r\n";
+// What an earlier run left, which a failed run must leave as it was.
+const std::string kPrevious = "'A previous\r\n";
 
 std::string environment_or(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
@@ -87,6 +90,12 @@ struct Launch {
   // Runs at the lowest priority, so that a test watching it for a moment
   // to act is never the one starved when the machine is busy.
   bool lowest_priority = false;
+  std::string tag = "";  // names its out and err files, for runs side by side
+  std::optional<rlim_t> file_size_limit = std::nullopt;  // writes past it fail (SIGXFSZ ignored)
+  std::optional<rlim_t> memory_limit = std::nullopt;     // of address space, as prlimit --as
+  bool error_pipe_unread = false;         // standard error is a pipe that no one reads
+  int processors = 0;                     // runs on the first this many it may use; 0 all
+  std::vector<std::string> wrapper = {};  // a command that runs vodiv (strace, say)
 };
 
 struct Outcome {
@@ -126,9 +135,9 @@ class Hostile : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (running_ > 0) {
-      kill(-running_, SIGKILL);
-      waitpid(running_, nullptr, 0);
+    for (const pid_t child : running_) {
+      kill(-child, SIGKILL);
+      waitpid(child, nullptr, 0);
     }
     remove_scratch_directory(root_);
   }
@@ -136,13 +145,21 @@ class Hostile : public ::testing::Test {
   const fs::path& root() const { return root_; }
   const fs::path& work() const { return work_; }
   Files files() const { return list_files(work_); }
+  std::vector<std::string> file_names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, content] : list_files(work_)) {
+      names.push_back(name);
+    }
+    return names;
+  }
   std::string zrk_log() const { return read_file(root_ / "zrk.log"); }
   std::string zrk_copy() const { return read_file(root_ / "zrk.copy"); }
 
   // Starts vodiv in the work directory as the leader of a process group of
   // its own, as a shell starts a job; its output goes to files.
   pid_t start(const Launch& launch) {
-    std::vector<std::string> command = {environment_or("VODIV_E2E_BINARY", VODIV_BINARY)};
+    std::vector<std::string> command = launch.wrapper;
+    command.push_back(environment_or("VODIV_E2E_BINARY", VODIV_BINARY));
     command.insert(command.end(), launch.args.begin(), launch.args.end());
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -156,14 +173,21 @@ class Hostile : public ::testing::Test {
     env.push_back("PATH=" + launch.path.value_or(fake_dir()));
     env.push_back("FAKE_ZRK_LOG=" + (root_ / "zrk.log").string());
     env.push_back("FAKE_ZRK_COPY=" + (root_ / "zrk.copy").string());
+    // A setting of the test replaces the harness's own (LC_ALL, say).
     for (const auto& [name, value] : launch.env) {
-      env.push_back(name + "=" + value);
+      const std::string prefix = name + "=";
+      std::erase_if(env, [&prefix](const std::string& entry) { return entry.starts_with(prefix); });
+      env.push_back(prefix + value);
     }
     std::vector<char*> argv = word_pointers(command);
     std::vector<char*> envp = word_pointers(env);
     const std::string dir = work_.string();
-    const std::string out = (root_ / "out").string();
-    const std::string err = (root_ / "err").string();
+    const std::string out = (root_ / ("out" + launch.tag)).string();
+    const std::string err = (root_ / ("err" + launch.tag)).string();
+    int unread[2] = {-1, -1};
+    if (launch.error_pipe_unread && pipe(unread) != 0) {
+      return -1;
+    }
 
     const pid_t child = fork();
     if (child == 0) {
@@ -179,12 +203,13 @@ class Hostile : public ::testing::Test {
       }
       dup2(in_fd, 0);
       dup2(out_fd, 1);
-      dup2(err_fd, 2);
-      for (int fd : {in_fd, out_fd, err_fd}) {
+      dup2(launch.error_pipe_unread ? unread[1] : err_fd, 2);
+      for (int fd : {in_fd, out_fd, err_fd, unread[0], unread[1]}) {
         if (fd > 2) {
           close(fd);
         }
       }
+      apply_limits(launch);
       for (int fd : launch.closed) {
         close(fd);
       }
@@ -197,9 +222,15 @@ class Hostile : public ::testing::Test {
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
+    for (int fd : unread) {
+      if (fd >= 0) {
+        close(fd);
+      }
+    }
     if (child > 0) {
       setpgid(child, child);
-      running_ = child;
+      running_.push_back(child);
+      tags_[child] = launch.tag;
     }
     return child;
   }
@@ -227,9 +258,9 @@ class Hostile : public ::testing::Test {
       }
       std::this_thread::sleep_for(200us);
     }
-    running_ = 0;
-    outcome.out = read_file(root_ / "out");
-    outcome.err = read_file(root_ / "err");
+    std::erase(running_, child);
+    outcome.out = read_file(root_ / ("out" + tags_[child]));
+    outcome.err = read_file(root_ / ("err" + tags_[child]));
     return outcome;
   }
 
@@ -248,7 +279,7 @@ class Hostile : public ::testing::Test {
       int status = 0;
       if (waitpid(child, &status, WNOHANG) == child) {
         early_code_ = code_of(status);
-        running_ = 0;
+        std::erase(running_, child);
         return false;
       }
       if (Clock::now() > deadline) {
@@ -266,12 +297,66 @@ class Hostile : public ::testing::Test {
                         : "; vodiv was still running after a minute");
   }
 
+  // The intermediate file a run of the song alone leaves, also kept as
+  // "expected" for the compilers to compare with.
+  std::string converted_alone(const std::string& source) {
+    write_file(work_ / "song.upi", source);
+    const Outcome r = run({.args = {"-S", "song.upi"}});
+    EXPECT_EQ(r.code, 0);
+    const std::string whole = read_file(work_ / "SONG.MPI");
+    write_file(root_ / "expected", whole);
+    return whole;
+  }
+
+  // A file of the work directory other than these, with something in it:
+  // the new file a run writes before it puts it in place.
+  bool has_file_besides(const std::vector<std::string>& names) const {
+    std::error_code none;
+    for (const fs::directory_entry& entry : fs::directory_iterator(work_, none)) {
+      const std::string name = entry.path().filename().string();
+      if (std::find(names.begin(), names.end(), name) == names.end() &&
+          entry.is_regular_file(none) && entry.file_size(none) > 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   std::optional<int> early_code_;
 
  private:
+  // In the child, before the tool is started.
+  static void apply_limits(const Launch& launch) {
+    if (launch.file_size_limit) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit size = {*launch.file_size_limit, *launch.file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &size);
+    }
+    if (launch.memory_limit) {
+      const rlimit memory = {*launch.memory_limit, *launch.memory_limit};
+      setrlimit(RLIMIT_AS, &memory);
+    }
+    if (launch.processors > 0) {
+      cpu_set_t allowed;
+      cpu_set_t chosen;
+      CPU_ZERO(&chosen);
+      if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < launch.processors; ++cpu) {
+          if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            ++taken;
+          }
+        }
+        sched_setaffinity(0, sizeof chosen, &chosen);
+      }
+    }
+  }
+
   fs::path root_;
   fs::path work_;
-  pid_t running_ = 0;
+  std::vector<pid_t> running_;
+  std::map<pid_t, std::string> tags_;
 };
 
 // Closed standard streams
@@ -507,25 +592,25 @@ std::string large_source(size_t megabytes) {
   return text;
 }
 
-// Stopped halfway, the tool removes what it wrote, runs no compiler, says
-// nothing, and ends by the signal itself, so whoever started it can tell.
-TEST_P(SignalWhileConverting, RemovesThePartialFileAndEndsByTheSignal) {
+// Stopped halfway, the tool removes the new file it was writing, runs no
+// compiler, says nothing, and ends by the signal itself, so whoever started
+// it can tell. The intermediate file from before is left as it was.
+TEST_P(SignalWhileConverting, RemovesItsNewFileAndEndsByTheSignal) {
   const int signal = GetParam().signal;
   const std::string source = large_source(64);
   write_file(work() / "song.upi", source);
-  const fs::path intermediate = work() / "SONG.MPI";
+  write_file(work() / "SONG.MPI", kPrevious);
   const pid_t child = start({.args = {"-D", "song.upi"}, .lowest_priority = true});
   ASSERT_GT(child, 0);
-  const bool writing = await_while_running(child, [&] {
-    std::error_code none;
-    return fs::file_size(intermediate, none) > 0 && !none;
-  });
-  ASSERT_TRUE(writing) << gave_up("the first block of SONG.MPI");
+  ASSERT_TRUE(await_while_running(child, [&] {
+    return has_file_besides({"song.upi", "SONG.MPI"});
+  })) << gave_up("the first block of the new file");
   ASSERT_EQ(kill(child, signal), 0);
   const Outcome r = finish(child);
   EXPECT_EQ(r.code, kKilledBy + signal);
   EXPECT_EQ(r.err, "");
-  EXPECT_FALSE(fs::exists(intermediate));
+  EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
+  EXPECT_EQ(read_file(work() / "SONG.MPI"), kPrevious);
   EXPECT_TRUE(read_file(work() / "song.upi") == source) << "the source changed";
   EXPECT_EQ(zrk_log(), "");
 }
@@ -537,14 +622,13 @@ TEST_F(Hostile, SignalIgnoredSinceStartLeavesTheConversionAlone) {
   const fs::path intermediate = work() / "SONG.MPI";
   const pid_t child = start({.args = {"song.upi"}, .ignored = {SIGTERM}, .lowest_priority = true});
   ASSERT_GT(child, 0);
-  ASSERT_TRUE(await_while_running(child, [&] {
-    std::error_code none;
-    return fs::file_size(intermediate, none) > 0 && !none;
-  })) << gave_up("the first block of SONG.MPI");
+  ASSERT_TRUE(await_while_running(child, [&] { return has_file_besides({"song.upi"}); }))
+      << gave_up("the first block of the new file");
   ASSERT_EQ(kill(child, SIGTERM), 0);
   const Outcome r = finish(child);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(zrk_log(), "SONG.MPI\n--\n");
+  EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
   EXPECT_GT(fs::file_size(intermediate), source.size());
   EXPECT_EQ(zrk_copy().size(), fs::file_size(intermediate));
 }
@@ -552,7 +636,8 @@ TEST_F(Hostile, SignalIgnoredSinceStartLeavesTheConversionAlone) {
 INSTANTIATE_TEST_SUITE_P(Hostile, SignalWhileConverting,
                          ::testing::Values(ConversionSignalRow{"Terminate", SIGTERM},
                                            ConversionSignalRow{"Interrupt", SIGINT},
-                                           ConversionSignalRow{"HangUp", SIGHUP}),
+                                           ConversionSignalRow{"HangUp", SIGHUP},
+                                           ConversionSignalRow{"BrokenPipe", SIGPIPE}),
                          row_name<ConversionSignalRow>);
 
 // Started with SIGCHLD ignored, the system would discard the compiler's
@@ -568,6 +653,210 @@ TEST_F(Hostile, CompilerStatusIsKeptWhenChildSignalIsIgnored) {
   EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}}));
   EXPECT_EQ(zrk_log(), "SONG.MPI\n--\nSONG.MPI\n--\n");
 }
+
+// The intermediate file replaced whole
+
+// Two builds of one song at once, the second started up to 100 ms after the
+// first: each one's compiler reads a whole intermediate file, whichever run
+// put it there, and both end well. How far the runs overlap depends on the
+// machine; what is checked does not.
+TEST_F(Hostile, TwoRunsOnOneSongEachCompileAWholeFile) {
+  const std::string whole = converted_alone(large_source(3));
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"FAKE_ZRK_EXPECT", (root() / "expected").string()}};
+  for (int round = 0; round < 2; ++round) {
+    for (const int delay_ms : {0, 20, 40, 60, 80, 100}) {
+      SCOPED_TRACE("second run " + std::to_string(delay_ms) + " ms after the first");
+      const pid_t first = start({.args = {"song.upi"}, .env = env, .tag = "1"});
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      const pid_t second = start({.args = {"song.upi"}, .env = env, .tag = "2"});
+      ASSERT_GT(first, 0);
+      ASSERT_GT(second, 0);
+      const Outcome a = finish(first);
+      const Outcome b = finish(second);
+      EXPECT_EQ(a.code, 0) << a.err;
+      EXPECT_EQ(b.code, 0) << b.err;
+      EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
+      EXPECT_TRUE(read_file(work() / "SONG.MPI") == whole);
+    }
+  }
+}
+
+// One build holds its compiler on the finished file while a second one is
+// stopped halfway by SIGTERM: the second removes only its own new file, and
+// the first one's intermediate file is still there, whole.
+TEST_F(Hostile, RunEndedBySignalLeavesTheOtherRunsFile) {
+  const std::string whole = converted_alone(large_source(24));
+  const fs::path ready = root() / "ready";
+  const fs::path go = root() / "go";
+  const pid_t compiling =
+      start({.args = {"song.upi"},
+             .env = {{"FAKE_ZRK_READY", ready.string()}, {"FAKE_ZRK_WAIT", go.string()}},
+             .tag = "1"});
+  ASSERT_GT(compiling, 0);
+  ASSERT_TRUE(await_while_running(compiling, [&] { return fs::exists(ready); }))
+      << gave_up("the first run's compiler to start");
+  const pid_t stopped = start({.args = {"song.upi"}, .lowest_priority = true, .tag = "2"});
+  ASSERT_GT(stopped, 0);
+  ASSERT_TRUE(await_while_running(stopped, [&] {
+    return has_file_besides({"song.upi", "SONG.MPI"});
+  })) << gave_up("the second run's new file");
+  ASSERT_EQ(kill(stopped, SIGTERM), 0);
+  EXPECT_EQ(finish(stopped).code, kKilledBy + SIGTERM);
+  EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
+  EXPECT_TRUE(read_file(work() / "SONG.MPI") == whole) << "the first run's file is gone or cut";
+  write_file(go, "");
+  EXPECT_EQ(finish(compiling).code, 0);
+  EXPECT_TRUE(zrk_copy() == whole);
+}
+
+// A write that fails (here past a file size limit) leaves the earlier
+// intermediate file as it was and nothing else behind.
+TEST_F(Hostile, FailedWriteLeavesThePreviousFileAndNoOther) {
+  const std::string source = large_source(2);
+  write_file(work() / "song.upi", source);
+  write_file(work() / "SONG.MPI", kPrevious);
+  const Outcome r = run({.args = {"song.upi"}, .file_size_limit = 64 << 10});
+  EXPECT_EQ(r.code, 105);
+  EXPECT_EQ(r.err, tool_text::k105);
+  EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
+  EXPECT_EQ(read_file(work() / "SONG.MPI"), kPrevious);
+  EXPECT_EQ(zrk_log(), "");
+}
+
+// Out of memory: a line of 7 MB is held whole, with its converted form, and
+// 16 MiB of address space is too little for that. The run says so and ends
+// with 1, having removed its new file; the earlier file stays as it was.
+TEST_F(Hostile, OutOfMemoryLeavesThePreviousFileAndNoOther) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+#endif
+#endif
+  std::string line = "'A ";
+  while (line.size() < 7'000'000) {
+    line += "c8d8e8f8 ";
+  }
+  write_file(work() / "song.upi", line + "\n");
+  write_file(work() / "SONG.MPI", kPrevious);
+  const Outcome r = run({.args = {"song.upi"}, .memory_limit = 16 << 20});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, tool_text::kOutOfMemory);
+  EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
+  EXPECT_EQ(read_file(work() / "SONG.MPI"), kPrevious);
+  EXPECT_EQ(zrk_log(), "");
+}
+
+// `vodiv song.upi 2>&1 | head -c 10`: the warning meets a pipe whose reader
+// has gone. The tool ends by SIGPIPE, as a filter does, without putting its
+// file in place or leaving it behind.
+TEST_F(Hostile, BrokenPipeOnStandardErrorLeavesNoNewFile) {
+  write_file(work() / "song.upi", kSource);
+  write_file(work() / "SONG.MPI", kPrevious);
+  const Outcome r = run({.args = {"song.upi"}, .error_pipe_unread = true});
+  EXPECT_EQ(r.code, kKilledBy + SIGPIPE);
+  EXPECT_EQ(files(), (Files{{"song.upi", kSource}, {"SONG.MPI", kPrevious}}));
+  EXPECT_EQ(zrk_log(), "");
+}
+
+// Names in a Shift_JIS locale
+
+struct ShiftJisNameRow {
+  const char* name;
+  std::string source;        // the source's name
+  std::string intermediate;  // the intermediate file's name
+  std::string base;          // the name that heads reports
+};
+
+class ShiftJisNames : public Hostile, public ::testing::WithParamInterface<ShiftJisNameRow> {};
+
+// Where the locale's character set is Shift_JIS, names are read in code
+// page 932: the second byte of a double-byte character is neither upper-cased
+// nor taken for a backslash. The locale is made for the test, if it can be.
+TEST_P(ShiftJisNames, KeepDoubleByteCharactersWhole) {
+  const ShiftJisNameRow& row = GetParam();
+  const fs::path locales = root() / "locales";
+  fs::create_directory(locales);
+  const std::string make_locale = "localedef --no-warnings=ascii -f SHIFT_JIS -i ja_JP '" +
+                                  (locales / "ja_JP.SJIS").string() + "' >/dev/null 2>&1";
+  if (std::system(make_locale.c_str()) == -1 || !fs::exists(locales / "ja_JP.SJIS")) {
+    GTEST_SKIP() << "localedef could not make a Shift_JIS locale here";
+  }
+  write_file(work() / row.source, "'A l3\n");
+  const Outcome r =
+      run({.args = {row.source}, .env = {{"LOCPATH", locales.string()}, {"LC_ALL", "ja_JP.SJIS"}}});
+  EXPECT_EQ(r.code, 101);
+  EXPECT_EQ(r.err, tool_text::warning_line(row.base, 1) + "\n");
+  EXPECT_EQ(files(), (Files{{row.source, "'A l3\n"}, {row.intermediate, "'A l3\r\n"}}));
+  EXPECT_EQ(zrk_log(), row.intermediate + "\n--\n");
+}
+
+// ツ is 83 63, 表 is 95 5C.
+INSTANTIATE_TEST_SUITE_P(Hostile, ShiftJisNames,
+                         ::testing::Values(ShiftJisNameRow{"SecondByteIsALetter", "\x83\x63.upi",
+                                                           "\x83\x63.MPI", "\x83\x63.upi"},
+                                           ShiftJisNameRow{"SecondByteIsABackslash",
+                                                           "ab\x95\\cd.upi", "AB\x95\\CD.MPI",
+                                                           "ab\x95\\cd.upi"}),
+                         row_name<ShiftJisNameRow>);
+
+// Threads
+
+// How many processors this test may use.
+int processors_allowed() {
+  cpu_set_t allowed;
+  return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+}
+
+struct ProcessorRow {
+  const char* name;
+  int processors;    // the run may use this many
+  int most_threads;  // and starts at most this many threads
+};
+
+class ThreadsStarted : public Hostile, public ::testing::WithParamInterface<ProcessorRow> {};
+
+// A large song is converted by threads, one fewer than the processors the
+// run may use (and one that writes), not one for every processor of the
+// machine. Counted as the system starts them.
+TEST_P(ThreadsStarted, FollowTheProcessorsTheRunMayUse) {
+  const ProcessorRow& row = GetParam();
+  if (access("/usr/bin/strace", X_OK) != 0) {
+    GTEST_SKIP() << "counting threads needs /usr/bin/strace";
+  }
+  if (processors_allowed() < row.processors) {
+    GTEST_SKIP() << "fewer than " << row.processors << " processors here";
+  }
+  const std::string source = large_source(12);
+  write_file(work() / "song.upi", source);
+  const fs::path trace = root() / "trace";
+  // The leak checker cannot work under strace; a sanitized build is still counted.
+  const std::string asan_options = environment_or("ASAN_OPTIONS", "");
+  const Outcome r = run({.args = {"-S", "song.upi"},
+                         .env = {{"ASAN_OPTIONS", asan_options + (asan_options.empty() ? "" : ":") +
+                                                      "detect_leaks=0"}},
+                         .processors = row.processors,
+                         .wrapper = {"/usr/bin/strace", "-f", "-qq", "-e",
+                                     "trace=execve,clone,clone3", "-o", trace.string()}});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string calls = read_file(trace);
+  if (calls.find("execve(") == std::string::npos) {
+    GTEST_SKIP() << "strace could not trace here: " << r.err;
+  }
+  size_t threads = 0;
+  for (size_t at = calls.find("CLONE_THREAD"); at != std::string::npos;
+       at = calls.find("CLONE_THREAD", at + 1)) {
+    ++threads;
+  }
+  EXPECT_LE(threads, static_cast<size_t>(row.most_threads));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, ThreadsStarted,
+                         ::testing::Values(ProcessorRow{"TwoProcessors", 2, 2},
+                                           ProcessorRow{"FourProcessors", 4, 4}),
+                         row_name<ProcessorRow>);
 
 // Looking the compiler up
 

@@ -1,7 +1,8 @@
 -- Run by the Neovim test: opens the song as Shift_JIS, attaches vodiv-lsp
 -- (itself, or through the configuration in VODIV_CONFIG), waits for its
--- diagnostics, asks for the hover of the construct under the cursor and
--- writes what it saw to a JSON file, then quits. Each wait ends as soon as
+-- diagnostics, asks for the hover of the construct under the cursor, and
+-- with the configuration reloads the song twice and opens a second one,
+-- counting the servers; then writes what it saw to a JSON file and quits. Each wait ends as soon as
 -- what it waits for has come; its limit, a minute, only ends a hung one,
 -- and the result then names it in gave_up.
 local result = { gave_up = {} }
@@ -59,6 +60,24 @@ local ok, err = pcall(function()
     end
   end
   result.line = vim.api.nvim_buf_get_lines(0, 1, 2, false)[1]
+  if config then
+    -- Each of these brings FileType again; the server already running for
+    -- the folder must serve them all.
+    vim.cmd('edit!')
+    vim.cmd('edit!')
+    vim.cmd('edit ' .. vim.fn.fnameescape(os.getenv('VODIV_SECOND_SONG')))
+    wait_for('the second song to attach', function()
+      return next(vim.lsp.buf_get_clients(0)) ~= nil
+    end)
+    result.clients = #vim.lsp.get_active_clients()
+    result.servers = 0
+    for _, pid in ipairs(vim.api.nvim_get_proc_children(vim.fn.getpid())) do
+      local process = vim.api.nvim_get_proc(pid)
+      if process and process.name == 'vodiv-lsp' then
+        result.servers = result.servers + 1
+      end
+    end
+  end
 end)
 if not ok then
   result.error = tostring(err)

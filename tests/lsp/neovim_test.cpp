@@ -33,6 +33,10 @@ TEST_P(Neovim, ShowsTheDiagnosticUnderItsCharacterAndTheHoverOfAConstruct) {
     std::ofstream out(song, std::ios::binary);
     out << kSong;
   }
+  {
+    std::ofstream out(dir / "second.upi", std::ios::binary);
+    out << "'A {ce}4\n";
+  }
   const fs::path result = dir / "result.json";
   // In the editor's UTF-8 line "'A l8 ;" is 7 bytes, "ピッチ" 9, "; " 2:
   // the construct begins at byte 18 and the delay 300 of the next at 35.
@@ -46,6 +50,7 @@ TEST_P(Neovim, ShowsTheDiagnosticUnderItsCharacterAndTheHoverOfAConstruct) {
       "LC_ALL=C.UTF-8",
       "VODIV_LSP=" VODIV_LSP_BINARY,
       "VODIV_SONG=" + song.string(),
+      "VODIV_SECOND_SONG=" + (dir / "second.upi").string(),
       "VODIV_RESULT=" + result.string(),
       "VODIV_HOVER_COLUMN=18",
   };
@@ -70,6 +75,9 @@ TEST_P(Neovim, ShowsTheDiagnosticUnderItsCharacterAndTheHoverOfAConstruct) {
   if (!GetParam().config.empty()) {
     EXPECT_EQ(seen["filetype"], "vodiv");
     EXPECT_EQ(seen["fileencoding"], "cp932");
+    // Two reloads and a second song of the folder: still one server.
+    EXPECT_EQ(seen["clients"], 1) << seen.dump();
+    EXPECT_EQ(seen["servers"], 1) << seen.dump();
   }
   EXPECT_EQ(seen["line"], "'A l8 ;ピッチ; {ce}4,10,5 {ce}4,300 c");
   EXPECT_EQ(seen["got_diagnostics"], true);

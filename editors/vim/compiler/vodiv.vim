@@ -17,10 +17,12 @@ set cpo&vim
 
 CompilerSet makeprg=vodiv-check\ $*\ %:S
 " FILE:LINE:COLUMN: error: MESSAGE [CODE], the same with warning: and note:,
-" and FILE: error: MESSAGE [CODE] for a file that cannot be read.
-CompilerSet errorformat=%f:%l:%c:\ %trror:\ %m,
-                       \%f:%l:%c:\ %tarning:\ %m,
-                       \%f:%l:%c:\ %tote:\ %m,
+" and FILE: error: MESSAGE [CODE] for a file that cannot be read. COLUMN is
+" a screen column (tabs every 8, a Japanese character two wide), which %v
+" finds in the buffer whatever its encoding.
+CompilerSet errorformat=%f:%l:%v:\ %trror:\ %m,
+                       \%f:%l:%v:\ %tarning:\ %m,
+                       \%f:%l:%v:\ %tote:\ %m,
                        \%f:\ %trror:\ %m
 
 let &cpo = s:cpo_save

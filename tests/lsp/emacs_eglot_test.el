@@ -1,0 +1,83 @@
+;;; emacs_eglot_test.el --- vodiv-lsp in real Emacs, through eglot  -*- lexical-binding: t -*-
+
+;; Run in batch by CTest: emacs --batch -l ert -l THIS -f ert-run-tests-batch-and-exit,
+;; with VODIV_EDITORS naming the editors folder and vodiv-lsp on PATH. A song
+;; is opened as Shift_JIS in vodiv-mode, eglot attaches the server, and the
+;; test looks at flymake's diagnostic, the hover and the code action. Each
+;; wait ends as soon as what it waits for has come; its limit, a minute,
+;; only ends a hung one, and the failure then says what was waited for.
+
+(require 'ert)
+(require 'eglot)
+(load (expand-file-name "emacs/vodiv-mode.el" (getenv "VODIV_EDITORS")) nil t)
+
+(defconst vodiv-test-limit 60 "Seconds that one wait may last.")
+
+(defun vodiv-test-wait (what ready)
+  "Let Emacs run until READY returns non-nil; fail naming WHAT at the limit."
+  (let ((deadline (+ (float-time) vodiv-test-limit)))
+    (while (not (funcall ready))
+      (when (> (float-time) deadline)
+        (ert-fail (format "waited %d s in vain for %s" vodiv-test-limit what)))
+      (accept-process-output nil 0.05))))
+
+(defun vodiv-test-song (bytes)
+  "A fresh folder with song.upi holding BYTES; its name."
+  (let ((dir (make-temp-file "vodiv-emacs-" t)))
+    (let ((coding-system-for-write 'no-conversion))
+      (write-region bytes nil (expand-file-name "song.upi" dir) nil 'silent))
+    dir))
+
+(defun vodiv-test-rest-of-line (pos)
+  "The text of POS's line from POS on."
+  (save-excursion
+    (goto-char pos)
+    (buffer-substring-no-properties pos (line-end-position))))
+
+(ert-deftest vodiv-eglot-diagnostic-hover-and-code-action ()
+  ;; "'A ;日本;<tab>{ce}4,10,5 c" and "'A ;ｱｲ;<tab>{ce}4,300 c" in Shift_JIS.
+  (let* ((dir (vodiv-test-song
+               (concat "'A ;\x93\xFA\x96\x7B;\t{ce}4,10,5 c\n"
+                       "'A ;\xB1\xB2;\t{ce}4,300 c\n")))
+         (eglot-sync-connect t)
+         (buffer (find-file-noselect (expand-file-name "song.upi" dir))))
+    (unwind-protect
+        (with-current-buffer buffer
+          (should (eq major-mode 'vodiv-mode))
+          (should (eq (coding-system-base buffer-file-coding-system) 'japanese-cp932))
+          (should (equal (buffer-substring-no-properties (point-min) (line-end-position))
+                         "'A ;日本;\t{ce}4,10,5 c"))
+          (apply #'eglot (eglot--guess-contact))
+          (vodiv-test-wait "eglot to manage the song" (lambda () (eglot-current-server)))
+          ;; Flymake waits for the first command before it checks; batch
+          ;; Emacs runs none, so the check is started as that command would.
+          (flymake-start)
+          (vodiv-test-wait "flymake's diagnostic" (lambda () (flymake-diagnostics)))
+          (let ((diagnostics (flymake-diagnostics)))
+            (should (= (length diagnostics) 1))
+            (let ((diagnostic (car diagnostics)))
+              (should (eq (flymake-diagnostic-type diagnostic) 'eglot-error))
+              (should (equal (vodiv-test-rest-of-line (flymake-diagnostic-beg diagnostic))
+                             "300 c"))
+              (should (equal (buffer-substring-no-properties
+                              (flymake-diagnostic-beg diagnostic)
+                              (flymake-diagnostic-end diagnostic))
+                             "300"))))
+          (goto-char (point-min))
+          (search-forward "{")
+          (backward-char)
+          (let ((hover (jsonrpc-request (eglot-current-server) :textDocument/hover
+                                        (eglot--TextDocumentPositionParams))))
+            (should (string-match-p (regexp-quote "`{ce}4,10,5` → `c4_e10,5,51`")
+                                    (plist-get (plist-get hover :contents) :value))))
+          (eglot-code-actions (point) (+ (point) 10) "refactor.rewrite" t)
+          (should (equal (buffer-substring-no-properties (point-min) (line-end-position))
+                         "'A ;日本;\tc4_e10,5,51 c")))
+      (let ((server (with-current-buffer buffer (eglot-current-server))))
+        (when server
+          (eglot-shutdown server)))
+      (with-current-buffer buffer (set-buffer-modified-p nil))
+      (kill-buffer buffer)
+      (delete-directory dir t))))
+
+;;; emacs_eglot_test.el ends here
