@@ -19,9 +19,14 @@
 #      64 MiB of 40-byte lines, of 64 MiB in 1 MiB lines and of the dense
 #      64 MiB song;
 #   4. the write calls to standard error for 20,000 warnings (needs strace);
-#   5. the goals of the issues "One-pass conversion core" and "Large sources
-#      converted in parallel", met or missed;
-#   6. the in-process Google Benchmark (bytes per second).
+#   5. the scaling of the dense 64 MiB song by the processors allowed (1, 2,
+#      4, 8 and all, by taskset): the median wall time of `vodiv -S`, its CPU
+#      time and context switches, and from bench/parallel_counts the chunks,
+#      the chunks converted again, the most chunks held and the most
+#      converted at once, so that a run shows when the path stops being
+#      parallel;
+#   6. the goals of the open performance issues, met or missed;
+#   7. the in-process Google Benchmark (bytes per second).
 #
 # Needs cmake, g++ and Google Benchmark (Debian: libbenchmark-dev). Peak
 # memory comes from /usr/bin/time (Debian: time) when it is there, else from
@@ -34,7 +39,7 @@
 #   WORK=dir          where the sources and outputs go (default build-bench/run)
 #   BENCH_ARGS=...    arguments for conversion_benchmark, for example
 #                     --benchmark_filter=Convert --benchmark_repetitions=5
-#   SKIP_GBENCH=1     leave out part 6
+#   SKIP_GBENCH=1     leave out part 7
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -220,6 +225,40 @@ else
 fi
 
 echo
+echo "== Scaling: 64 MiB dense, by processors allowed (taskset), median of $runs =="
+all_cpus=$(nproc)
+declare -A scale
+if command -v taskset >/dev/null && [[ -x /usr/bin/time ]]; then
+  printf "  %-5s %8s %8s %9s %8s %7s %11s %9s %11s\n" "cpus" "seconds" "x cat" "cpu s" \
+    "switches" "chunks" "reconverted" "most held" "most at once"
+  for cpus in 1 2 4 8 "$all_cpus"; do
+    if ((cpus > all_cpus)) || [[ -n ${scale[$cpus]:-} ]]; then
+      continue
+    fi
+    set=0-$((cpus - 1))
+    walls=() cpu_times=() switches=()
+    for ((i = 0; i < runs; i++)); do
+      /usr/bin/time -f '%e %U %S %w %c' -o scale.txt taskset -c "$set" "$vodiv" -S dense64.upi \
+        >/dev/null 2>&1
+      read -r wall user sys voluntary involuntary <scale.txt
+      walls+=("$wall")
+      cpu_times+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')")
+      switches+=($((voluntary + involuntary)))
+    done
+    scale[$cpus]=$(median "${walls[@]}")
+    counts=$(taskset -c "$set" "$build/bench/parallel_counts" dense64.upi)
+    field() { awk -v k="$1" '{ for (i = 1; i < NF; i++) if ($i == k) print $(i + 1) }' <<<"$counts"; }
+    printf "  %-5s %8.3f %8.2f %9.3f %8s %7s %11s %9s %11s\n" "$cpus" "${scale[$cpus]}" \
+      "$(awk -v w="${scale[$cpus]}" -v c="${med[dense64 cat]}" 'BEGIN { print w * 1e6 / c }')" \
+      "$(median "${cpu_times[@]}")" "$(median "${switches[@]}")" "$(field chunks)" \
+      "$(field reconverted)" "$(field most_held)" "$(field most_converting)"
+  done
+  echo "  (counts from build-bench/bench/parallel_counts, one run in process with the same plan)"
+else
+  echo "  skipped: needs taskset and /usr/bin/time (Debian: util-linux, time)"
+fi
+
+echo
 echo "== Goals (one run, medians; $(nproc) cores) =="
 goal() { # description condition(awk) shown
   local verdict
@@ -251,6 +290,14 @@ fi
 echo "  Large sources converted in parallel (counts on 8 or more cores):"
 goal "64 MiB 40-byte lines: vodiv <= 2x cat" "$plain <= 2" "(${plain}x)"
 goal "64 MiB dense: vodiv <= 2x cat" "$dense <= 2" "(${dense}x)"
+if [[ -n ${scale[4]:-} ]]; then
+  four=$(awk -v w="${scale[4]}" -v c="${med[dense64 cat]}" 'BEGIN { printf "%.2f", w * 1e6 / c }')
+  goal "64 MiB dense, 4 processors: vodiv <= 3.5x cat" "$four <= 3.5" "(${four}x)"
+fi
+if [[ -n ${scale[1]:-} ]]; then
+  one=$(awk -v w="${scale[1]}" -v s="${med[dense64 sed]}" 'BEGIN { printf "%.2f", w * 1e6 / s }')
+  goal "64 MiB dense, 1 processor: vodiv faster than sed" "$one < 1" "(${one}x of sed)"
+fi
 for locale in C C.UTF-8; do
   if [[ -n ${startup[$locale]:-} ]]; then
     goal "start-up, 4 KiB, LC_ALL=$locale: vodiv <= 1.2x cat" "${startup[$locale]} <= 1.2" \
@@ -258,6 +305,10 @@ for locale in C C.UTF-8; do
   fi
 done
 goal "peak memory: 64 MiB <= 16 MiB + 10 %" "$peak_ratio <= 1.10" "(${peak_ratio}x)"
+if [[ -z ${SKIP_GBENCH:-} ]]; then
+  echo "  (one thread in process >= 450 MB/s on 40-byte lines, >= 300 MB/s dense: read them"
+  echo "   from the Google Benchmark below)"
+fi
 
 if [[ -z ${SKIP_GBENCH:-} ]]; then
   echo

@@ -18,13 +18,35 @@ bool ChunkRing::has_room() const {
 
 void ChunkRing::read_one(size_t bytes) {
   assert(has_room());
+  at(read_).stage = Stage::READ;
+  at(read_).sequence = read_;
   bytes_held_ += bytes;
   ++read_;
   check();
 }
 
+Chunk* ChunkRing::take_to_summarize() {
+  if (summarizing_ == read_) {
+    return nullptr;
+  }
+  Chunk& chunk = at(summarizing_++);
+  chunk.stage = Stage::SUMMARIZING;
+  check();
+  return &chunk;
+}
+
+Chunk* ChunkRing::take_to_convert() {
+  if (converting_ == predicted_) {
+    return nullptr;
+  }
+  Chunk& chunk = at(converting_++);
+  chunk.stage = Stage::CONVERTING;
+  check();
+  return &chunk;
+}
+
 Chunk* ChunkRing::to_predict() {
-  if (predicted_ == read_ || at(predicted_).stage != Stage::SUMMARIZED) {
+  if (predicted_ == summarizing_ || at(predicted_).stage != Stage::SUMMARIZED) {
     return nullptr;
   }
   return &at(predicted_);
@@ -36,7 +58,7 @@ void ChunkRing::predicted_one() {
 }
 
 Chunk* ChunkRing::to_write() {
-  if (written_ == predicted_ || at(written_).stage != Stage::CONVERTED) {
+  if (written_ == converting_ || at(written_).stage != Stage::CONVERTED) {
     return nullptr;
   }
   return &at(written_);
@@ -50,7 +72,8 @@ void ChunkRing::written_one(size_t bytes) {
 }
 
 void ChunkRing::check() const {
-  assert(written_ <= predicted_ && predicted_ <= read_ && read_ - written_ <= slots_.size());
+  assert(written_ <= converting_ && converting_ <= predicted_ && predicted_ <= summarizing_ &&
+         summarizing_ <= read_ && read_ - written_ <= slots_.size());
 }
 
 }  // namespace vodiv

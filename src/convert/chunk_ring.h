@@ -26,13 +26,13 @@ class HeldReports final : public ByteSink {
   std::string text;
 };
 
-enum class Stage : uint8_t { READ, SUMMARIZED, PREDICTED, CONVERTED };
+// Where a chunk stands; a stage ending in -ING is a thread's, unlocked.
+enum class Stage : uint8_t { READ, SUMMARIZING, SUMMARIZED, CONVERTING, CONVERTED };
 
 // One chunk on its way through: read, summarised, given its state at the
 // start, converted, then written in file order.
 struct Chunk {
-  ByteBuffer input;  // whole lines, followed by kTextPadding readable bytes
-  size_t size = 0;
+  ByteBuffer input;  // whole lines, followed by kTextPadding zero bytes
   ChunkSummary summary;
   CarriedState entry;
   uint64_t first_line = 0;  // the line number before the chunk's first line
@@ -43,15 +43,17 @@ struct Chunk {
   bool warned = false;
   CarriedState exit;
   Stage stage = Stage::READ;
+  uint64_t sequence = 0;  // its place in the file, counted from 0
 
-  std::string_view lines() const { return {input.data(), size}; }
+  std::string_view lines() const { return input.view(); }
 };
 
-// The chunks in flight, each in the slot of its sequence number. Chunks are
-// read, predicted and written in file order, and a slot is read into again
-// only once its chunk is written:
-//   written <= predicted <= read <= written + slots.
-// Every call is made under the lock that guards the conversion's progress.
+// The chunks in flight, each in the slot of its sequence number. Each step
+// takes the chunks in file order, so a counter says how far it has come:
+//   written <= converting <= predicted <= summarizing <= read <= written + slots.
+// Chunks from `converting` to `predicted` wait for a worker to convert them,
+// those from `summarizing` to `read` for one to summarise them. Every call
+// is made under the lock that guards the conversion's progress.
 class ChunkRing {
  public:
   ChunkRing(size_t slots, size_t chunk_size);
@@ -64,10 +66,15 @@ class ChunkRing {
   Chunk& to_read() { return at(read_); }
   void read_one(size_t bytes);
   bool all_read_written() const { return written_ == read_; }
+  size_t held() const { return static_cast<size_t>(read_ - written_); }
+
+  // The next chunk for a worker to summarise, taken; null when there is none.
+  Chunk* take_to_summarize();
+  // The next chunk for a worker to convert, taken; null when there is none.
+  Chunk* take_to_convert();
 
   // The next chunk to be given its state at the start, once summarised.
   Chunk* to_predict();
-  uint64_t predicted() const { return predicted_; }
   void predicted_one();
 
   // The next chunk to be written, once converted.
@@ -83,7 +90,9 @@ class ChunkRing {
   size_t chunk_size_;
   size_t byte_budget_;
   uint64_t read_ = 0;
+  uint64_t summarizing_ = 0;
   uint64_t predicted_ = 0;
+  uint64_t converting_ = 0;
   uint64_t written_ = 0;
   size_t bytes_held_ = 0;  // of the chunks read and not yet written
 };

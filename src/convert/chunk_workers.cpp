@@ -1,5 +1,7 @@
 #include "convert/chunk_workers.h"
 
+#include <new>
+
 #include "scanner/chunk_summary.h"
 #include "scanner/scanner.h"
 
@@ -7,72 +9,139 @@ namespace vodiv {
 
 namespace {
 
-void run_task(const Workshop& workshop, const Task& task) {
-  Chunk& chunk = *task.chunk;
-  if (task.after == Stage::SUMMARIZED) {
-    // A string that runs into a chunk is rare: the light pass guesses it
-    // does not, and the guess is checked before the chunk is converted.
-    chunk.summary = summarize_chunk(chunk.lines(), false);
-  } else {
-    convert_chunk(chunk, workshop.base_name, workshop.charset);
+// Gives each summarised chunk, in file order, the state the one before it is
+// predicted to end with; under the lock. Returns the chunks predicted.
+unsigned predict(Workshop& workshop) {
+  unsigned count = 0;
+  while (Chunk* next = workshop.ring.to_predict()) {
+    Chunk& chunk = *next;
+    // A string open across the cut is rare, so the light pass guessed
+    // there was none; this is the one summary taken under the lock.
+    if (chunk.summary.starts_in_string != workshop.predicted_state.in_string) {
+      chunk.summary = summarize_chunk(chunk.lines(), workshop.predicted_state.in_string);
+    }
+    chunk.entry = workshop.predicted_state;
+    chunk.first_line = workshop.lines_predicted;
+    workshop.lines_predicted += chunk.summary.lines;
+    carry_over(chunk.summary, workshop.predicted_state);
+    if (workshop.probe != nullptr) {
+      workshop.probe->predicted(chunk.sequence, chunk.entry, chunk.first_line);
+    }
+    workshop.ring.predicted_one();
+    ++count;
+  }
+  return count;
+}
+
+// The worker that predicted takes the first chunk itself; idle ones are
+// woken for the rest.
+void wake_for(Workshop& workshop, unsigned chunks) {
+  for (unsigned woken = 0; woken < chunks && woken < workshop.idle_workers; ++woken) {
+    workshop.work_ready.notify_one();
   }
 }
 
-void work(Workshop& workshop) {
+// Converting comes before summarising, so that the chunks the writer waits
+// for go first and a chunk summarised is soon converted by the same worker.
+void work_on(Workshop& workshop) {
   std::unique_lock<std::mutex> lock(workshop.mutex);
-  for (;;) {
-    workshop.work_ready.wait(lock, [&] { return workshop.closing || !workshop.tasks.empty(); });
-    if (workshop.tasks.empty()) {
-      return;
+  while (!workshop.progress.stopped) {
+    if (Chunk* chunk = workshop.ring.take_to_convert()) {
+      lock.unlock();
+      convert_chunk(workshop, *chunk);
+      lock.lock();
+      chunk->stage = Stage::CONVERTED;
+      if (workshop.writer_waits && chunk->sequence == workshop.ring.written()) {
+        workshop.next_converted.notify_one();
+      }
+    } else if (Chunk* summarized = workshop.ring.take_to_summarize()) {
+      lock.unlock();
+      summarized->summary = summarize_chunk(summarized->lines(), false);
+      lock.lock();
+      summarized->stage = Stage::SUMMARIZED;
+      const unsigned predicted = predict(workshop);
+      wake_for(workshop, predicted > 0 ? predicted - 1 : 0);
+    } else {
+      ++workshop.idle_workers;
+      workshop.work_ready.wait(lock);
+      --workshop.idle_workers;
     }
-    const Task task = workshop.tasks.front();
-    workshop.tasks.pop_front();
-    lock.unlock();
-    run_task(workshop, task);
-    lock.lock();
-    task.chunk->stage = task.after;
-    ++workshop.finished_tasks;
-    workshop.work_done.notify_all();
+  }
+}
+
+void work(void* workshop) {
+  try {
+    work_on(*static_cast<Workshop*>(workshop));
+  } catch (const std::bad_alloc&) {
+    stop_for_memory(*static_cast<Workshop*>(workshop));
   }
 }
 
 }  // namespace
 
-void convert_chunk(Chunk& chunk, std::string_view base_name, Charset charset) {
+Workshop::Workshop(const ParallelPlan& plan, std::string_view base, Charset console_charset)
+    : base_name(base),
+      charset(console_charset),
+      probe(plan.probe),
+      ring(plan.chunks_in_flight, plan.chunk_size) {}
+
+void stop_all(Workshop& workshop) {
+  workshop.progress.stopped = true;
+  workshop.work_ready.notify_all();
+  workshop.room_free.notify_all();
+  workshop.next_converted.notify_all();
+}
+
+void stop_for_memory(Workshop& workshop) {
+  const std::lock_guard<std::mutex> lock(workshop.mutex);
+  workshop.progress.out_of_memory = true;
+  stop_all(workshop);
+}
+
+void convert_chunk(Workshop& workshop, Chunk& chunk) {
+  if (workshop.probe != nullptr) {
+    workshop.probe->converting(chunk.sequence);
+  }
   chunk.output.clear();
   chunk.reports.text.clear();
-  Scanner scanner = make_scanner(Console{&chunk.reports, charset}, base_name);
+  Scanner scanner = make_scanner(Console{&chunk.reports, workshop.charset}, workshop.base_name);
   scanner.carried = chunk.entry;
   scanner.diagnostics.line_number = chunk.first_line;
   chunk.code = scan_text_lines(scanner, chunk.lines(), chunk.output);
   chunk.warned = scanner.diagnostics.warning_written;
   chunk.last_line = scanner.diagnostics.line_number;
   chunk.exit = scanner.carried;
-}
-
-void hand_out(Workshop& workshop, Chunk& chunk, Stage after) {
-  workshop.tasks.push_back(Task{&chunk, after});
-  workshop.work_ready.notify_one();
+  if (workshop.probe != nullptr) {
+    workshop.probe->converted(chunk.sequence);
+  }
 }
 
 ChunkWorkers::ChunkWorkers(Workshop& workshop, unsigned count) : workshop_(workshop) {
-  for (unsigned worker = 0; worker < count; ++worker) {
-    threads_.emplace_back(work, std::ref(workshop));
+  threads_.reserve(count);
+  try {
+    for (unsigned worker = 0; worker < count; ++worker) {
+      threads_.push_back(std::make_unique<HostThread>());
+      if (!threads_.back()->start(work, &workshop, kThreadStackSize)) {
+        threads_.pop_back();
+        break;  // the system has no more threads to give: fewer will do
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    stop_and_join();
+    throw;
   }
 }
 
 ChunkWorkers::~ChunkWorkers() {
-  close();
-  for (std::thread& thread : threads_) {
-    thread.join();
-  }
+  stop_and_join();
 }
 
-void ChunkWorkers::close() {
-  const std::lock_guard<std::mutex> lock(workshop_.mutex);
-  workshop_.closing = true;
-  workshop_.tasks.clear();
-  workshop_.work_ready.notify_all();
+void ChunkWorkers::stop_and_join() {
+  {
+    const std::lock_guard<std::mutex> lock(workshop_.mutex);
+    stop_all(workshop_);
+  }
+  threads_.clear();  // joins each
 }
 
 }  // namespace vodiv

@@ -2,43 +2,68 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "convert/chunk_ring.h"
+#include "convert/parallel_file.h"
 #include "host/console.h"
+#include "host/text_file.h"
+#include "host/threads.h"
+#include "mml/result_code.h"
 
 namespace vodiv {
 
-struct Task {
-  Chunk* chunk;
-  Stage after;  // SUMMARIZED or CONVERTED
+// Where the conversion stands.
+struct Progress {
+  bool text_ended = false;
+  ReadStatus end_status = ReadStatus::END;
+  bool stopped = false;  // an error, a failed write, the end of the text or no memory ended it
+  bool out_of_memory = false;
+  ResultCode result = ResultCode::OK;
 };
 
-// The work shared by the coordinating thread, the workers and the writer;
-// its mutex also guards the chunk ring and the progress.
+// What the reader, the workers and the writer share, under its mutex. Each
+// kind of thread waits on a condition of its own and is woken only when it
+// waits and has something to do, so the threads do not wake one another
+// for nothing.
 struct Workshop {
+  Workshop(const ParallelPlan& plan, std::string_view base_name, Charset charset);
+
   std::string_view base_name;
-  Charset charset = Charset::SHIFT_JIS;
+  Charset charset;
+  ParallelProbe* probe;
   std::mutex mutex;
-  std::condition_variable work_ready;
-  std::condition_variable work_done;
-  std::deque<Task> tasks;
-  uint64_t finished_tasks = 0;  // also raised by the writer, for each chunk it writes
-  bool closing = false;
+  ChunkRing ring;
+  Progress progress;
+  CarriedState predicted_state;  // at the end of the chunks predicted
+  uint64_t lines_predicted = 0;
+  std::condition_variable work_ready;      // for the workers
+  std::condition_variable room_free;       // for the reader
+  std::condition_variable next_converted;  // for the writer
+  unsigned idle_workers = 0;
+  bool reader_waits = false;
+  bool writer_waits = false;
 };
 
-// Converts the chunk from its entry state, with its reports held.
-void convert_chunk(Chunk& chunk, std::string_view base_name, Charset charset);
+// Threads that need no deep stack: the conversion does not recurse.
+constexpr size_t kThreadStackSize = 512 << 10;
 
-// Queues the chunk for a worker; called under the workshop's lock.
-void hand_out(Workshop& workshop, Chunk& chunk, Stage after);
+// Ends the conversion and wakes every thread to see it; under the lock.
+void stop_all(Workshop& workshop);
 
-// The threads that summarise and convert the chunks handed out, until the
-// workshop closes; they are joined when this goes.
+// Ends the conversion for want of memory; not under the lock.
+void stop_for_memory(Workshop& workshop);
+
+// Converts the chunk from its entry state, with its reports held, and tells
+// the probe; unlocked.
+void convert_chunk(Workshop& workshop, Chunk& chunk);
+
+// The threads that summarise, predict and convert the chunks read, until the
+// conversion stops. As many start as the system allows, up to the count;
+// they are stopped and joined when this goes.
 class ChunkWorkers {
  public:
   ChunkWorkers(Workshop& workshop, unsigned count);
@@ -46,12 +71,13 @@ class ChunkWorkers {
   ChunkWorkers(const ChunkWorkers&) = delete;
   ChunkWorkers& operator=(const ChunkWorkers&) = delete;
 
-  // Ends the work: tasks not yet taken are dropped.
-  void close();
+  unsigned started() const { return static_cast<unsigned>(threads_.size()); }
 
  private:
+  void stop_and_join();
+
   Workshop& workshop_;
-  std::vector<std::thread> threads_;
+  std::vector<std::unique_ptr<HostThread>> threads_;
 };
 
 }  // namespace vodiv

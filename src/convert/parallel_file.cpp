@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
+#include <new>
 
 #include "convert/chunk_ring.h"
 #include "convert/chunk_workers.h"
 #include "convert/ordered_writer.h"
 #include "diag/diagnostics.h"
 #include "host/processors.h"
-#include "scanner/chunk_summary.h"
 
 namespace vodiv {
 
@@ -17,103 +16,43 @@ namespace {
 
 // Below this the threads would cost more than they save.
 constexpr uint64_t kParallelThreshold = 8 << 20;
-constexpr size_t kChunkSize = 128 << 10;
+// Chunks large enough that handing them on costs next to nothing, and small
+// enough that the first and the last keep few threads waiting.
+constexpr size_t kChunkSize = 256 << 10;
 constexpr unsigned kMaxWorkers = 16;
-constexpr size_t kChunksPerWorker = 4;
+constexpr size_t kChunksPerWorker = 2;
 
-// Fills the chunk with whole lines: one read's worth, which is about
-// chunk_size bytes, or more when reads come short or a line is longer. False
-// when nothing was left to read; `status` then says how the text ended.
-bool read_chunk(TextReader& source, size_t chunk_size, Chunk& chunk, ReadStatus& status) {
-  chunk.input.clear();
-  std::string_view lines;
-  const size_t enough = std::max<size_t>(chunk_size / 2, 1);
-  while (chunk.input.size() < enough) {
-    status = read_text_lines(source, lines);
-    if (status != ReadStatus::LINES) {
-      break;
-    }
-    chunk.input.append(lines);
-  }
-  chunk.size = chunk.input.size();
-  std::fill_n(chunk.input.room(kTextPadding), kTextPadding, '\0');
-  chunk.stage = Stage::READ;
-  return chunk.size != 0;
-}
-
-// The thread that reads, predicts and hands out; the writer has one of its
-// own, so that reading and writing go on at once.
-struct Coordinator {
-  Workshop& workshop;
-  Progress& progress;
-  ChunkRing& ring;
-  TextReader& source;
-  PredictionProbe* probe;
-  CarriedState predicted_state;  // at the end of the chunks predicted
-  uint64_t lines_predicted = 0;
-};
-
-// Reads ahead while there is room, in chunks and in bytes, so that long
-// lines hold no more memory than short ones; the reading itself is done
-// unlocked. True when a chunk was read.
-bool read_ahead(Coordinator& coordinator, std::unique_lock<std::mutex>& lock) {
-  Progress& progress = coordinator.progress;
-  bool progressed = false;
-  while (!progress.text_ended && !progress.stopped && coordinator.ring.has_room()) {
-    Chunk& chunk = coordinator.ring.to_read();
-    lock.unlock();
-    ReadStatus status = ReadStatus::LINES;
-    const bool got = read_chunk(coordinator.source, coordinator.ring.chunk_size(), chunk, status);
-    lock.lock();
-    progress.end_status = status;
-    if (got) {
-      hand_out(coordinator.workshop, chunk, Stage::SUMMARIZED);
-      coordinator.ring.read_one(chunk.size);
-      progressed = true;
-    }
-    if (!got || status != ReadStatus::LINES) {
-      progress.text_ended = true;
-      coordinator.workshop.work_done.notify_all();
-    }
-  }
-  return progressed;
-}
-
-// Each chunk starts as the one before it is predicted to end. True when a
-// chunk was predicted.
-bool predict(Coordinator& coordinator) {
-  bool progressed = false;
-  while (Chunk* next = coordinator.ring.to_predict()) {
-    Chunk& chunk = *next;
-    if (chunk.summary.starts_in_string != coordinator.predicted_state.in_string) {
-      chunk.summary = summarize_chunk(chunk.lines(), coordinator.predicted_state.in_string);
-    }
-    chunk.entry = coordinator.predicted_state;
-    chunk.first_line = coordinator.lines_predicted;
-    coordinator.lines_predicted += chunk.summary.lines;
-    carry_over(chunk.summary, coordinator.predicted_state);
-    if (coordinator.probe != nullptr) {
-      coordinator.probe->predicted(coordinator.ring.predicted(), chunk.entry, chunk.first_line);
-    }
-    chunk.stage = Stage::PREDICTED;
-    hand_out(coordinator.workshop, chunk, Stage::CONVERTED);
-    coordinator.ring.predicted_one();
-    progressed = true;
-  }
-  return progressed;
-}
-
-// Reads, predicts and hands out until the writer stops the conversion.
-void coordinate(Coordinator& coordinator) {
-  Workshop& workshop = coordinator.workshop;
+// Reads chunks while there is room for them, in slots and in bytes, until
+// the text ends or the conversion stops; the reading itself is unlocked.
+void read_chunks(Workshop& workshop, TextReader& source) {
+  Progress& progress = workshop.progress;
+  ChunkRing& ring = workshop.ring;
   std::unique_lock<std::mutex> lock(workshop.mutex);
-  while (!coordinator.progress.stopped) {
-    const uint64_t finished_before = workshop.finished_tasks;
-    const bool read = read_ahead(coordinator, lock);
-    const bool predicted = predict(coordinator);
-    // With nothing to do here, wait for a worker or the writer.
-    if (!coordinator.progress.stopped && !read && !predicted) {
-      workshop.work_done.wait(lock, [&] { return workshop.finished_tasks != finished_before; });
+  while (!progress.stopped && !progress.text_ended) {
+    if (!ring.has_room()) {
+      workshop.reader_waits = true;
+      workshop.room_free.wait(lock);
+      workshop.reader_waits = false;
+      continue;
+    }
+    Chunk& chunk = ring.to_read();
+    lock.unlock();
+    const ReadStatus status = take_text_lines(source, ring.chunk_size(), chunk.input);
+    lock.lock();
+    if (status != ReadStatus::LINES) {
+      progress.end_status = status;
+      progress.text_ended = true;
+      if (workshop.writer_waits) {
+        workshop.next_converted.notify_one();
+      }
+      continue;
+    }
+    ring.read_one(chunk.input.size());
+    if (workshop.probe != nullptr) {
+      workshop.probe->read(chunk.sequence, ring.held());
+    }
+    if (workshop.idle_workers > 0) {
+      workshop.work_ready.notify_one();
     }
   }
 }
@@ -129,17 +68,38 @@ bool flush_block(TextWriter& intermediate) {
   return !intermediate.failed;
 }
 
+// Reads on this thread while the workers and the writer run; false when no
+// worker could be started, with nothing read.
+bool convert_with_threads(Workshop& workshop, TextReader& source, const ParallelPlan& plan,
+                          HostThread& writer) {
+  const ChunkWorkers workers(workshop, plan.workers);
+  if (workers.started() == 0) {
+    return false;
+  }
+  // Reads of a quarter chunk make chunks of little more than chunk_size.
+  source.read_size = std::max<size_t>(plan.chunk_size / 4, 1);
+  try {
+    read_chunks(workshop, source);
+  } catch (const std::bad_alloc&) {
+    stop_for_memory(workshop);
+  }
+  writer.join();
+  return true;
+}
+
 }  // namespace
 
 ParallelPlan plan_conversion(uint64_t source_size, unsigned cores) {
   ParallelPlan plan;
+  // On two cores the light pass costs what the second one gains.
   if (source_size < kParallelThreshold || cores < 3) {
     return plan;
   }
   plan.chunk_size = kChunkSize;
-  // One core is left to the thread that reads, hands out and writes.
+  // One core is left to the reading and the writing, so that the threads
+  // started are no more than the processors.
   plan.workers = std::min(cores - 1, kMaxWorkers);
-  plan.chunks_in_flight = kChunksPerWorker * plan.workers;
+  plan.chunks_in_flight = kChunksPerWorker * plan.workers + 2;
   return plan;
 }
 
@@ -154,25 +114,30 @@ ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermedi
   if (plan.workers == 0) {
     return preprocess_file(source, intermediate, base_name, console);
   }
-  // Reads the size of a chunk, so that each chunk holds about one read.
-  source.read_size = plan.chunk_size;
-  Workshop workshop;
-  workshop.base_name = base_name;
-  workshop.charset = console.charset;
-  ChunkRing ring(plan.chunks_in_flight, plan.chunk_size);
-  ChunkWorkers workers(workshop, plan.workers);
   if (!flush_block(intermediate)) {
     report_plain(console, ResultCode::OUTPUT_NOT_WRITTEN);
     return ResultCode::OUTPUT_NOT_WRITTEN;
   }
-  Progress progress;
-  const OrderedWriter writing{workshop, progress, ring, intermediate, console, plan.probe};
-  std::thread writer(write_in_order, std::cref(writing));
-  Coordinator coordinator{workshop, progress, ring, source, plan.probe, {}, 0};
-  coordinate(coordinator);
-  workers.close();
-  writer.join();
-  return progress.result;
+  Workshop workshop(plan, base_name, console.charset);
+  OrderedWriter writing{workshop, intermediate, console};
+  HostThread writer;
+  bool threaded = writer.start(write_in_order, &writing, kThreadStackSize);
+  if (threaded && !convert_with_threads(workshop, source, plan, writer)) {
+    {
+      const std::lock_guard<std::mutex> lock(workshop.mutex);
+      stop_all(workshop);
+    }
+    writer.join();
+    threaded = false;
+  }
+  // Without threads to be had, one will do.
+  if (!threaded) {
+    return preprocess_file(source, intermediate, base_name, console);
+  }
+  if (workshop.progress.out_of_memory) {
+    throw std::bad_alloc();
+  }
+  return workshop.progress.result;
 }
 
 }  // namespace vodiv

@@ -11,15 +11,22 @@
 
 namespace vodiv {
 
-// A seam for tests: sees each chunk's predicted starting state and line
-// number, which it may spoil, and hears of each chunk converted again
-// because its start was not the one the chunk before it ended with. Called
-// from two threads.
-class PredictionProbe {
+// A seam for tests and the bench: hears what becomes of each chunk, by its
+// place in the file, and may spoil a chunk's predicted starting state and
+// line number. Called from every thread, never two calls for one chunk at
+// once.
+class ParallelProbe {
  public:
-  virtual ~PredictionProbe() = default;
-  virtual void predicted(uint64_t chunk, CarriedState& entry, uint64_t& first_line) = 0;
-  virtual void reconverted(uint64_t chunk) = 0;
+  virtual ~ParallelProbe() = default;
+  // A chunk read, with the chunks now held (read and not yet written).
+  virtual void read(uint64_t /*chunk*/, size_t /*chunks_held*/) {}
+  virtual void predicted(uint64_t /*chunk*/, CarriedState& /*entry*/, uint64_t& /*first_line*/) {}
+  // Around each conversion of a chunk, by a worker or by the writer.
+  virtual void converting(uint64_t /*chunk*/) {}
+  virtual void converted(uint64_t /*chunk*/) {}
+  // Converted again by the writer, because its start was not the one the
+  // chunk before it ended with.
+  virtual void reconverted(uint64_t /*chunk*/) {}
 };
 
 // How a large source is split and converted by several threads.
@@ -27,7 +34,7 @@ struct ParallelPlan {
   size_t chunk_size = 0;        // whole lines of at least this many bytes make a chunk
   unsigned workers = 0;         // threads that convert chunks; 0 converts in one thread
   size_t chunks_in_flight = 0;  // chunks held at once, which bounds the memory
-  PredictionProbe* probe = nullptr;
+  ParallelProbe* probe = nullptr;
 };
 
 // The plan for a source of the given size: small songs keep the one-thread
@@ -41,7 +48,9 @@ ParallelPlan plan_conversion_here(uint64_t source_size);
 // preprocess_file with the source split at line feeds into chunks that
 // threads convert at once. The result, the intermediate text and every byte
 // written to the console are those of preprocess_file. Nothing but the plan
-// decides the path; with no workers this is preprocess_file.
+// decides the path; with no workers, or when no thread can be started, this
+// is preprocess_file. Memory that cannot be had in any thread is
+// std::bad_alloc here, once every thread has stopped.
 ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermediate,
                                        std::string_view base_name, const Console& console,
                                        const ParallelPlan& plan);

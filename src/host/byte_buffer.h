@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace vodiv {
@@ -56,20 +58,27 @@ class ByteBuffer {
   }
 
  private:
+  struct Free {
+    void operator()(char* data) const { std::free(data); }
+  };
+
+  // Grown in place where the allocator can, so that a long line is not held
+  // twice while it moves; large blocks are remapped rather than copied.
   void grow(size_t needed) {
     size_t capacity = capacity_ < 64 ? 64 : capacity_;
     while (capacity < needed) {
       capacity *= 2;
     }
-    std::unique_ptr<char[]> data(new char[capacity]);
-    if (size_ != 0) {
-      std::memcpy(data.get(), data_.get(), size_);
+    char* data = static_cast<char*>(std::realloc(data_.get(), capacity));
+    if (data == nullptr) {
+      throw std::bad_alloc();
     }
-    data_ = std::move(data);
+    static_cast<void>(data_.release());
+    data_.reset(data);
     capacity_ = capacity;
   }
 
-  std::unique_ptr<char[]> data_;
+  std::unique_ptr<char, Free> data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };

@@ -129,6 +129,54 @@ ReadStatus read_text_lines(TextReader& reader, std::string_view& lines) {
   }
 }
 
+ReadStatus take_text_lines(TextReader& reader, size_t at_least, ByteBuffer& lines) {
+  // Offsets from pos: the end of the last line found, and how far the text
+  // is searched; both stay right when a read moves the text to the front.
+  size_t lines_end = 0;
+  size_t searched = 0;
+  for (;;) {
+    const size_t found = after_last_feed(reader.block.data(), reader.pos + searched, reader.end);
+    if (found != 0) {
+      lines_end = found - reader.pos;
+    }
+    searched = reader.end - reader.pos;
+    if (lines_end != 0 && lines_end >= at_least) {
+      break;
+    }
+    if (reader.finished) {
+      // The lines before a failed read still go first, as they would one
+      // stretch at a time; a line the failure cut short is not handed out.
+      if (reader.failed && lines_end == 0) {
+        return ReadStatus::FAILED;
+      }
+      if (searched == 0) {
+        return ReadStatus::END;
+      }
+      lines_end = reader.failed ? lines_end : searched;
+      break;
+    }
+    read_more(reader);
+  }
+  size_t stop = reader.pos + lines_end;
+  if (reader.pos != 0) {
+    std::memmove(reader.block.data(), reader.block.data() + reader.pos, reader.end - reader.pos);
+    stop -= reader.pos;
+    reader.end -= reader.pos;
+    reader.pos = 0;
+  }
+  // What follows the lines moves to the spare, which becomes the block.
+  const size_t rest = reader.end - stop;
+  lines.clear();
+  lines.reserve(rest + reader.read_size + kTextPadding);
+  std::memcpy(lines.data(), reader.block.data() + stop, rest + kTextPadding);
+  lines.resize_down(rest);
+  std::swap(lines, reader.block);
+  reader.end = rest;
+  std::memset(lines.data() + stop, 0, kTextPadding);
+  lines.resize_down(stop);
+  return ReadStatus::LINES;
+}
+
 TextWriter make_text_writer(ByteSink& sink, size_t block_size) {
   TextWriter writer;
   writer.sink = &sink;

@@ -36,6 +36,14 @@ TextReader make_text_reader(ByteSource& source, size_t read_size = 1 << 20);
 // source failed before the next line was complete.
 ReadStatus read_text_lines(TextReader& reader, std::string_view& lines);
 
+// Hands out whole lines, at least `at_least` bytes of them unless the text
+// ends first, in a buffer of their own: `lines` comes in as a spare buffer
+// and goes out holding them, followed by kTextPadding zero bytes, with its
+// size the lines'. The reader keeps the spare for what follows, so the text
+// is read straight into the buffer handed out and no long line is held
+// twice. Statuses as for read_text_lines; the two may not be mixed.
+ReadStatus take_text_lines(TextReader& reader, size_t at_least, ByteBuffer& lines);
+
 // Line feeds are written as carriage return and line feed by whoever fills
 // the block; the writer hands full blocks to the sink.
 struct TextWriter {

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "host/byte_buffer.h"
@@ -128,7 +132,7 @@ TEST(ParallelFile, ConvertsExactlyAsOneThreadDoes) {
 // Spoils one field of the predicted start (the carried state or the line
 // number) of every other chunk, and notes which chunks the writer converted
 // again.
-class SpoilingProbe final : public PredictionProbe {
+class SpoilingProbe final : public ParallelProbe {
  public:
   using Spoil = void (*)(CarriedState&, uint64_t&);
   explicit SpoilingProbe(Spoil spoil) : spoil_(spoil) {}
@@ -233,6 +237,99 @@ TEST(ParallelFile, ReportsAFailedReadAndAFailedWriteOnce) {
   EXPECT_FALSE(write_fault.finished);
   EXPECT_EQ(write_fault.diagnostics.find(tool_text::k105),
             write_fault.diagnostics.size() - tool_text::k105.size());
+}
+
+// Takes its time over every write, as a slow disk does, so that the chunks
+// pile up behind the writer.
+class SlowSink final : public ByteSink {
+ public:
+  bool write(std::string_view bytes) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    text.append(bytes);
+    return true;
+  }
+  bool finish() override { return true; }
+  std::string text;
+};
+
+// Holds every conversion back until `together` of them are under way at
+// once, which only workers converting side by side can bring about; then
+// lets all through. Counts the conversions of each chunk.
+class TogetherProbe final : public ParallelProbe {
+ public:
+  explicit TogetherProbe(unsigned together) : together_(together) {}
+
+  void read(uint64_t, size_t held) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    most_held_ = std::max(most_held_, held);
+  }
+  void converting(uint64_t chunk) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++conversions_[chunk];
+    most_at_once_ = std::max(most_at_once_, ++at_once_);
+    met_ = met_ || at_once_ >= together_;
+    all_through_.notify_all();
+    // Far beyond what a few workers take to reach here on a busy machine.
+    if (!all_through_.wait_for(lock, std::chrono::seconds(60), [&] { return met_; })) {
+      gave_up_ = true;
+      met_ = true;
+    }
+  }
+  void converted(uint64_t) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --at_once_;
+  }
+  void reconverted(uint64_t chunk) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    reconverted_.push_back(chunk);
+  }
+
+  unsigned together_;
+  std::mutex mutex_;
+  std::condition_variable all_through_;
+  unsigned at_once_ = 0;
+  unsigned most_at_once_ = 0;
+  size_t most_held_ = 0;
+  bool met_ = false;
+  bool gave_up_ = false;
+  std::map<uint64_t, unsigned> conversions_;
+  std::vector<uint64_t> reconverted_;
+};
+
+// On a song whose predictions all hold, the workers convert chunks side by
+// side while the writer lags, and no chunk is converted twice: a path that
+// converts one chunk at a time, or that summarises or converts a chunk
+// again, fails here although its bytes are right.
+TEST(ParallelFile, ConvertsSeveralChunksAtOnceAndNoneTwice) {
+  std::string song = "'A C96 l8 {+f}\n";
+  for (int line = 0; line < 600; ++line) {
+    song += line % 3 == 0 ? "'A {ce}4 c d e {ceg}8\n" : "'D l4 {c>c}2,4,2 r ;c\n";
+  }
+  const Conversion serial = convert(song, nullptr);
+  ASSERT_EQ(serial.result, ResultCode::OK);
+  constexpr unsigned kWorkers = 4;
+  TogetherProbe probe(kWorkers);
+  const ParallelPlan plan{256, kWorkers, 3 * kWorkers, &probe};
+  StringSource in(song);
+  SlowSink out;
+  CaptureSink err;
+  TextReader reader = make_text_reader(in);
+  TextWriter writer = make_text_writer(out, 1 << 10);
+  const ResultCode result = preprocess_file_in_parallel(reader, writer, "SONG.MML",
+                                                        Console{&err, Charset::SHIFT_JIS}, plan);
+  EXPECT_TRUE(finish_text(writer));
+  EXPECT_EQ(result, serial.result);
+  EXPECT_EQ(err.text(), serial.diagnostics);
+  EXPECT_TRUE(out.text == serial.intermediate);
+  EXPECT_FALSE(probe.gave_up_) << "waited a minute for " << kWorkers
+                               << " chunks converted at once; the most were "
+                               << probe.most_at_once_;
+  EXPECT_GE(probe.most_held_, kWorkers);
+  EXPECT_GT(probe.conversions_.size(), 3 * kWorkers);
+  for (const auto& [chunk, conversions] : probe.conversions_) {
+    EXPECT_EQ(conversions, 1u) << "chunk " << chunk;
+  }
+  EXPECT_TRUE(probe.reconverted_.empty());
 }
 
 // The end state the conversion leaves after lines, from a given start, and

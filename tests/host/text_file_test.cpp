@@ -171,6 +171,64 @@ TEST(TextFile, FailedReadComesAfterTheWholeLinesBeforeIt) {
   EXPECT_EQ(source.reads(), 3u);
 }
 
+// The text taken in buffers of whole lines, at least `at_least` bytes each
+// but the last, each buffer handed back as the spare for the next.
+std::string take_all(std::string_view bytes, size_t read_size, size_t at_least) {
+  StringSource source(bytes, read_size == 1 ? 0 : 5);
+  TextReader reader = make_text_reader(source, read_size);
+  std::string text;
+  ByteBuffer lines;
+  bool last = false;
+  ReadStatus status;
+  while ((status = take_text_lines(reader, at_least, lines)) == ReadStatus::LINES) {
+    EXPECT_FALSE(last) << "a short buffer or a line without its feed came before others";
+    EXPECT_FALSE(lines.empty());
+    EXPECT_EQ(std::string_view(lines.data() + lines.size(), kTextPadding),
+              std::string(kTextPadding, '\0'));
+    last = lines.size() < at_least || lines.view().back() != '\n';
+    text.append(lines.view());
+  }
+  EXPECT_EQ(status, ReadStatus::END);
+  EXPECT_EQ(take_text_lines(reader, at_least, lines), ReadStatus::END);
+  return text;
+}
+
+// Taken in buffers of their own, the lines are those read_text_lines hands
+// out, whatever the size asked for and the reads.
+TEST(TextFile, TakesWholeLinesIntoBuffersOfTheirOwn) {
+  const std::string long_line(3000, 'x');
+  const std::vector<std::string> texts = {"",
+                                          "a",
+                                          "a\n",
+                                          "a\r\nbb\r\n\nccc",
+                                          "one\ntwo\n" + long_line + "\nthree\n",
+                                          long_line + "\r\n" + long_line,
+                                          "a\nb\x1a c\nd\n",
+                                          "\r\r\n\n\r"};
+  for (const std::string& text : texts) {
+    std::string expected;
+    for (const std::string& line : read_all(text)) {
+      expected += line;
+    }
+    for (size_t read_size : {1, 4, 64, 4096}) {
+      for (size_t at_least : {1, 3, 100, 10000}) {
+        EXPECT_EQ(take_all(text, read_size, at_least), expected)
+            << "reads of " << read_size << ", at least " << at_least << ": " << text.substr(0, 20);
+      }
+    }
+  }
+}
+
+TEST(TextFile, FailedReadIsTakenAfterTheWholeLinesBeforeIt) {
+  StringSource source("a\nb\nc", 0, 3);
+  TextReader reader = make_text_reader(source, 3);
+  ByteBuffer lines;
+  ASSERT_EQ(take_text_lines(reader, 100, lines), ReadStatus::LINES);
+  EXPECT_EQ(lines.view(), "a\nb\n");
+  EXPECT_EQ(take_text_lines(reader, 100, lines), ReadStatus::FAILED);
+  EXPECT_EQ(take_text_lines(reader, 100, lines), ReadStatus::FAILED);
+}
+
 // The block is filled as the scanner fills it, with line ends already
 // written out. It goes to the sink once it is full, whole, and the rest at
 // the finish.
