@@ -16,11 +16,12 @@ std::vector<Found> found_in(const std::string& text) {
   const CheckedDocument document = check_document("song.upi", text, PositionEncoding::UTF16);
   std::vector<Found> found;
   for (const PlacedDiagnostic& placed : document.diagnostics) {
-    found.emplace_back(code_number(placed.record.code), placed.record.line_number,
-                       placed.record.column, placed.record.end_column);
+    found.emplace_back(code_number(placed.code), placed.line_number, placed.column,
+                       placed.end_column);
   }
   for (const PlacedExpansion& placed : document.expansions) {
-    found.emplace_back(0, placed.note.line_number, placed.note.column, placed.note.end_column);
+    found.emplace_back(0, document.lines[placed.line].line_number, placed.column,
+                       placed.end_column);
   }
   return found;
 }
@@ -55,7 +56,7 @@ TEST(CheckDocument, PlacesDiagnosticsAndConstructsInTheEditorsPositions) {
   ASSERT_EQ(document.expansions.size(), 1U);
   EXPECT_EQ(document.expansions[0].range, (Range{{1, 7}, {1, 12}}));
   ASSERT_EQ(document.diagnostics.size(), 1U);
-  EXPECT_EQ(document.diagnostics[0].record.code, ResultCode::FIELD_BELOW_1);
+  EXPECT_EQ(document.diagnostics[0].code, ResultCode::FIELD_BELOW_1);
   EXPECT_EQ(document.diagnostics[0].range, (Range{{1, 19}, {1, 20}}));
   EXPECT_EQ(expansion_at(document, Position{1, 11}), &document.expansions[0]);
   EXPECT_EQ(expansion_at(document, Position{1, 12}), nullptr);
