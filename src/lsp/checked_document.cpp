@@ -100,15 +100,14 @@ CheckedDocument check_document(const std::string& name, std::string utf8_text,
   const DocumentText text(utf8_text);
   std::string().swap(utf8_text);
   TextSource source(text.shift_jis());
+  // Neither is longer than the text but for some long expansions; the room
+  // kept is only touched as it fills.
+  document.line_text.reserve(text.shift_jis().size());
+  document.expansion_text.reserve(text.shift_jis().size());
   Placer placer(text, encoding, document);
   DiscardSink discard;
   const ConversionNames names = name_conversion(name);
   convert_stream(source, discard, ConversionRequest{names.base, Console{}, &placer, 0});
-  document.diagnostics.shrink_to_fit();
-  document.expansions.shrink_to_fit();
-  document.lines.shrink_to_fit();
-  document.line_text.shrink_to_fit();
-  document.expansion_text.shrink_to_fit();
   return document;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,10 @@ struct ExpansionLine {
 // It costs a few words for each construct and diagnostic, and at most the
 // text's size again for the lines that hold constructs.
 struct CheckedDocument {
-  std::vector<PlacedDiagnostic> diagnostics;
-  std::vector<PlacedExpansion> expansions;  // in file order
+  // In blocks, not one array: an array that doubles as it grows holds up
+  // to three times its contents meanwhile.
+  std::deque<PlacedDiagnostic> diagnostics;
+  std::deque<PlacedExpansion> expansions;  // in file order
   std::vector<ExpansionLine> lines;
   std::string line_text;  // the lines with a construct, in Shift_JIS
   std::vector<FileSettings> settings;

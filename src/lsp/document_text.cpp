@@ -32,7 +32,8 @@ DocumentText::DocumentText(std::string_view utf8_text) {
     }
     if (lead == '\n') {
       ++editor_line;
-      lines_.push_back(LineStart{idx + 1, byte, editor_line});
+      lines_.push_back(
+          LineStart{static_cast<uint32_t>(idx + 1), static_cast<uint32_t>(byte), editor_line});
     } else if (lead == '\r' && (byte == shift_jis_.size() || shift_jis_[byte] != '\n')) {
       ++editor_line;
     }

@@ -51,9 +51,10 @@ class DocumentText {
  private:
   // Where a line of the tool's begins: its first character and that
   // character's first Shift_JIS byte and editor's line.
+  // 32 bits wide: no body the server takes is larger.
   struct LineStart {
-    size_t character = 0;
-    size_t byte = 0;
+    uint32_t character = 0;
+    uint32_t byte = 0;
     uint32_t editor_line = 0;
   };
 

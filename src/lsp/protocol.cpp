@@ -194,6 +194,14 @@ InitializeOptions decode_initialize(const json& params) {
   return options;
 }
 
+void TextPieces::flush() {
+  counted_ += held_.size();
+  if (sink_ != nullptr && !failed_ && !held_.empty()) {
+    failed_ = !sink_->write(held_);
+  }
+  held_.clear();
+}
+
 std::string json_text(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
+#include "host/byte_io.h"
 #include "lsp/document_text.h"
 
 namespace vodiv {
@@ -82,6 +84,40 @@ std::string json_text(const nlohmann::json& value);
 void append_json_string(std::string& out, std::string_view text);
 void append_position(std::string& out, const Position& position);
 void append_range(std::string& out, const Range& range);
+
+// A message's text as it is produced, in pieces: the producer runs once to
+// count the bytes and once to hand them on, so that a long answer (the
+// hints of a whole document) is never held whole.
+class TextPieces {
+ public:
+  // With no sink the bytes are only counted.
+  explicit TextPieces(ByteSink* sink) : sink_(sink) {}
+
+  std::string& text() { return held_; }  // to append to
+  void flush_if_full() {
+    if (held_.size() >= kPiece) {
+      flush();
+    }
+  }
+  void flush();
+  size_t size() const { return counted_; }
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr size_t kPiece = size_t{1} << 16;
+  ByteSink* sink_;
+  std::string held_;
+  size_t counted_ = 0;
+  bool failed_ = false;
+};
+
+using TextProducer = std::function<void(TextPieces&)>;
+
+// A message for the client: its text, or what produces it.
+struct OutgoingMessage {
+  std::string text;
+  TextProducer produce;
+};
 
 // Whole messages, as text.
 std::string result_response_text(const nlohmann::json& id, std::string_view result);

@@ -21,6 +21,7 @@ struct Answer {
   std::string result;
   int error_code = 0;
   std::string error_message;
+  TextProducer produce_result;  // in place of the text, for one that may be long
 };
 
 Answer result_of(std::string text) {
@@ -29,8 +30,15 @@ Answer result_of(std::string text) {
   return answer;
 }
 
+Answer failure(int code, std::string message) {
+  Answer answer;
+  answer.error_code = code;
+  answer.error_message = std::move(message);
+  return answer;
+}
+
 Answer invalid_params(const std::string& detail) {
-  return Answer{{}, INVALID_PARAMS, invalid_params_text(detail)};
+  return failure(INVALID_PARAMS, invalid_params_text(detail));
 }
 
 }  // namespace
@@ -85,7 +93,9 @@ class ServerSession {
     NotificationHandler handle;
   };
 
-  void send(std::string message) { out_.messages.push_back(std::move(message)); }
+  void send(std::string message) {
+    out_.messages.push_back(OutgoingMessage{std::move(message), {}});
+  }
 
   // Nothing of a message nested too deep is read but whether it asks.
   void too_deep(const Envelope& envelope) {
@@ -110,9 +120,19 @@ class ServerSession {
       send(error_response_text(&id, INVALID_REQUEST, shutting_down_text()));
       return;
     }
-    const Answer answer = answer_to(method, params);
+    Answer answer = answer_to(method, params);
     if (answer.error_code != 0) {
       send(error_response_text(&id, answer.error_code, answer.error_message));
+    } else if (answer.produce_result) {
+      out_.messages.push_back(OutgoingMessage{
+          {},
+          [id_text = json_text(id), produce = std::move(answer.produce_result)](TextPieces& out) {
+            out.text() += "{\"id\":";
+            out.text() += id_text;
+            out.text() += ",\"jsonrpc\":\"2.0\",\"result\":";
+            produce(out);
+            out.text() += '}';
+          }});
     } else {
       send(result_response_text(id, answer.result));
     }
@@ -135,10 +155,10 @@ class ServerSession {
       } catch (const std::bad_alloc&) {
         throw;
       } catch (const std::exception&) {
-        return Answer{{}, INTERNAL_ERROR, std::string(internal_error_text())};
+        return failure(INTERNAL_ERROR, std::string(internal_error_text()));
       }
     }
-    return Answer{{}, METHOD_NOT_FOUND, method_not_found_text(method)};
+    return failure(METHOD_NOT_FOUND, method_not_found_text(method));
   }
 
   // A notification that cannot be carried out is dropped: there is no one
@@ -219,17 +239,23 @@ class ServerSession {
     if (!decode_range_params(params, decoded, error)) {
       return invalid_params(error);
     }
-    std::string text = "[";
-    visit_hints(server_.workspace_.find(decoded.uri), decoded.range,
-                [&text](const ExpansionAnswer& hint) {
-                  text += text.size() == 1 ? "{\"label\":" : ",{\"label\":";
-                  append_json_string(text, expansion_hint(hint.text));
-                  text += ",\"paddingLeft\":true,\"position\":";
-                  append_position(text, hint.range.end);
-                  text += '}';
-                });
-    text += ']';
-    return result_of(std::move(text));
+    Answer answer;
+    answer.produce_result = [document = server_.workspace_.find(decoded.uri),
+                             range = decoded.range](TextPieces& out) {
+      out.text() += '[';
+      bool first = true;
+      visit_hints(document, range, [&](const ExpansionAnswer& hint) {
+        out.text() += first ? "{\"label\":" : ",{\"label\":";
+        first = false;
+        append_json_string(out.text(), expansion_hint(hint.text));
+        out.text() += ",\"paddingLeft\":true,\"position\":";
+        append_position(out.text(), hint.range.end);
+        out.text() += '}';
+        out.flush_if_full();
+      });
+      out.text() += ']';
+    };
+    return answer;
   }
 
   Answer code_actions(json& params) {
@@ -240,22 +266,27 @@ class ServerSession {
     }
     std::string uri_key;
     append_json_string(uri_key, decoded.uri);
-    std::string text = "[";
-    visit_replacements(server_.workspace_.find(decoded.uri), decoded.range,
-                       [&](const ExpansionAnswer& replacement) {
-                         text += text.size() == 1 ? "{\"edit\":{\"changes\":{"
-                                                  : ",{\"edit\":{\"changes\":{";
-                         text += uri_key;
-                         text += ":[{\"newText\":";
-                         append_json_string(text, replacement.text);
-                         text += ",\"range\":";
-                         append_range(text, replacement.range);
-                         text += "}]}},\"kind\":\"refactor.rewrite\",\"title\":";
-                         append_json_string(text, replace_action_title());
-                         text += '}';
-                       });
-    text += ']';
-    return result_of(std::move(text));
+    Answer answer;
+    answer.produce_result = [document = server_.workspace_.find(decoded.uri), range = decoded.range,
+                             uri_key](TextPieces& out) {
+      out.text() += '[';
+      bool first = true;
+      visit_replacements(document, range, [&](const ExpansionAnswer& replacement) {
+        out.text() += first ? "{\"edit\":{\"changes\":{" : ",{\"edit\":{\"changes\":{";
+        first = false;
+        out.text() += uri_key;
+        out.text() += ":[{\"newText\":";
+        append_json_string(out.text(), replacement.text);
+        out.text() += ",\"range\":";
+        append_range(out.text(), replacement.range);
+        out.text() += "}]}},\"kind\":\"refactor.rewrite\",\"title\":";
+        append_json_string(out.text(), replace_action_title());
+        out.text() += '}';
+        out.flush_if_full();
+      });
+      out.text() += ']';
+    };
+    return answer;
   }
 
   void did_open(json& params) {
@@ -292,7 +323,7 @@ class ServerSession {
   void publish(const std::string& uri, const long long* version, const CheckedDocument& checked) {
     std::string params = "{\"diagnostics\":[";
     for (const PlacedDiagnostic& placed : checked.diagnostics) {
-      params += &placed == checked.diagnostics.data() ? "{\"code\":" : ",{\"code\":";
+      params += params.back() == '[' ? "{\"code\":" : ",{\"code\":";
       params += std::to_string(code_number(placed.code));
       params += ",\"message\":";
       append_json_string(params,

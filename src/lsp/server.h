@@ -5,14 +5,16 @@
 #include <vector>
 
 #include "check/check_messages.h"
+#include "lsp/protocol.h"
 #include "lsp/workspace.h"
 
 namespace vodiv {
 
 // What one message gives: messages for the client, each a whole JSON text,
-// and lines for standard error.
+// and lines for standard error. A message's producer may read the
+// workspace: it is run before the next message is handled.
 struct ServerOutput {
-  std::vector<std::string> messages;
+  std::vector<OutgoingMessage> messages;
   std::vector<std::string> notes;
 };
 

@@ -16,13 +16,28 @@ constexpr size_t kOneWrite = size_t{1} << 16;
 // A body kept for the next message keeps no more room than this.
 constexpr size_t kKeptBody = size_t{1} << 20;
 
+bool write_message(ByteSink& output, const OutgoingMessage& message) {
+  if (message.produce) {
+    TextPieces counted(nullptr);
+    message.produce(counted);
+    counted.flush();
+    if (!output.write(message_header(counted.size()))) {
+      return false;
+    }
+    TextPieces written(&output);
+    message.produce(written);
+    written.flush();
+    return !written.failed();
+  }
+  const std::string& body = message.text;
+  return body.size() <= kOneWrite ? output.write(frame_message(body))
+                                  : output.write(message_header(body.size())) && output.write(body);
+}
+
 // Writes one message; on failure says why on the error stream.
-bool send(const ServerStreams& streams, const std::string& body) {
+bool send(const ServerStreams& streams, const OutgoingMessage& message) {
   errno = 0;
-  const bool written =
-      body.size() <= kOneWrite
-          ? streams.output.write(frame_message(body))
-          : streams.output.write(message_header(body.size())) && streams.output.write(body);
+  const bool written = write_message(streams.output, message);
   if (!written) {
     const int error = errno;
     streams.error.write(write_failed_text(error != 0 ? std::generic_category().message(error)
@@ -52,7 +67,7 @@ bool answer(LanguageServer& server, const ServerStreams& streams, std::string& b
   for (const std::string& note : out.notes) {
     streams.error.write(note);
   }
-  for (const std::string& message : out.messages) {
+  for (const OutgoingMessage& message : out.messages) {
     if (!send(streams, message)) {
       return false;
     }
