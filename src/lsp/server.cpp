@@ -55,15 +55,15 @@ class ServerSession {
       send(error_response_text(nullptr, PARSE_ERROR, parse_error_text()));
       return;
     }
+    if (parsed.too_deep) {
+      too_deep(parsed.value);
+      return;
+    }
     if (!parsed.value.is_object()) {
       send(error_response_text(nullptr, INVALID_REQUEST, invalid_request_text()));
       return;
     }
     const Envelope envelope = read_envelope(parsed.value);
-    if (parsed.too_deep) {
-      too_deep(envelope);
-      return;
-    }
     json no_params = json::object();
     json& params = envelope.params != nullptr ? *envelope.params : no_params;
     switch (envelope.kind) {
@@ -98,8 +98,9 @@ class ServerSession {
   }
 
   // Nothing of a message nested too deep is read but whether it asks.
-  void too_deep(const Envelope& envelope) {
+  void too_deep(json& message) {
     const std::string reason = too_deep_text(kMaxNesting);
+    const Envelope envelope = read_envelope(message);
     if (envelope.id != nullptr && envelope.kind != Envelope::Kind::RESPONSE) {
       send(error_response_text(envelope.id, INVALID_REQUEST, reason));
     } else {
