@@ -64,33 +64,40 @@ Position DocumentText::position(uint64_t line_number, size_t column, ByteSide si
   if (line_number > lines_.size()) {
     return text_end(encoding);
   }
-  const LineStart& start = lines_[line_number - 1];
-  Position at{start.editor_line, 0};
-  size_t byte = start.byte;
-  size_t tool_column = 0;  // the tool's column: carriage returns take none
-  for (size_t idx = start.character; idx < characters_.size(); ++idx) {
-    const EncodedCharacter& character = characters_[idx];
-    const char lead = shift_jis_[byte];
+  // Positions are asked for in file order: going on from the last one
+  // keeps the cost of a long line's many constructs linear.
+  Walk walk = walk_;
+  if (walk.line_number != line_number || walk.encoding != encoding || walk.tool_column > column) {
+    const LineStart& start = lines_[line_number - 1];
+    walk =
+        Walk{line_number, encoding, start.character, start.byte, 0, Position{start.editor_line, 0}};
+  }
+  for (; walk.character < characters_.size(); ++walk.character) {
+    const EncodedCharacter& character = characters_[walk.character];
+    const char lead = shift_jis_[walk.byte];
     if (lead == '\n' || lead == kCtrlZ) {
       break;
     }
-    byte += character.shift_jis_size;
     if (lead == '\r') {
-      if (byte == shift_jis_.size() || shift_jis_[byte] != '\n') {
-        ++at.line;
-        at.character = 0;
+      walk.byte += character.shift_jis_size;
+      if (walk.byte == shift_jis_.size() || shift_jis_[walk.byte] != '\n') {
+        ++walk.at.line;
+        walk.at.character = 0;
       }
       continue;
     }
-    const bool reached = side == ByteSide::START ? column < tool_column + character.shift_jis_size
-                                                 : tool_column >= column;
+    const bool reached = side == ByteSide::START
+                             ? column < walk.tool_column + character.shift_jis_size
+                             : walk.tool_column >= column;
     if (reached) {
       break;
     }
-    tool_column += character.shift_jis_size;
-    at.character += units(character, encoding);
+    walk.byte += character.shift_jis_size;
+    walk.tool_column += character.shift_jis_size;
+    walk.at.character += units(character, encoding);
   }
-  return at;
+  walk_ = walk;
+  return walk.at;
 }
 
 }  // namespace vodiv

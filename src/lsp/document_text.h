@@ -58,11 +58,22 @@ class DocumentText {
     uint32_t editor_line = 0;
   };
 
+  // A place on the way along a line, before its character `character`.
+  struct Walk {
+    uint64_t line_number = 0;  // 0: none yet
+    PositionEncoding encoding = PositionEncoding::UTF16;
+    size_t character = 0;
+    size_t byte = 0;
+    size_t tool_column = 0;
+    Position at;
+  };
+
   Position text_end(PositionEncoding encoding) const;
 
   std::string shift_jis_;
   std::vector<EncodedCharacter> characters_;
   std::vector<LineStart> lines_;
+  mutable Walk walk_;  // where the last position was found
 };
 
 }  // namespace vodiv
