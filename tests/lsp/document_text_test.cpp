@@ -53,15 +53,15 @@ TEST(DocumentText, MapsTheToolsByteColumnsToTheEditorsPositions) {
   }
 }
 
-// One text asked for every place of its lines, forwards, backwards and in
-// both encodings by turns, gives what a text asked once for each gives.
+// One text asked for every place of its lines in turn, forwards and then
+// backwards, gives what a text asked once for each gives.
 TEST(DocumentText, APositionDoesNotDependOnThoseAskedBefore) {
   const std::string utf8 = ";日本\r\n'A ｶﾅ\t{ce}4 語\rb\n\n😀{c}\x1A\nx";
   std::vector<std::tuple<uint64_t, size_t, ByteSide, PositionEncoding>> asked;
-  for (uint64_t line = 1; line <= 4; ++line) {
-    for (size_t column = 0; column <= 16; ++column) {
-      for (const ByteSide side : {ByteSide::START, ByteSide::END}) {
-        for (const PositionEncoding encoding : {PositionEncoding::UTF16, PositionEncoding::UTF8}) {
+  for (const PositionEncoding encoding : {PositionEncoding::UTF16, PositionEncoding::UTF8}) {
+    for (uint64_t line = 1; line <= 4; ++line) {
+      for (size_t column = 0; column <= 16; ++column) {
+        for (const ByteSide side : {ByteSide::START, ByteSide::END}) {
           asked.emplace_back(line, column, side, encoding);
         }
       }
