@@ -502,6 +502,19 @@ TEST(AnyStream, ABodyAboveTheMaximumIsPassedOverWithoutBeingHeld) {
   EXPECT_TRUE(holds(lsp.error_text(), "larger than the server takes")) << lsp.error_text();
 }
 
+TEST(AnyStream, AnInputCutOffInsideAMessageEndsTheServerWithOneAndOneLine) {
+  for (const std::string& cut : {std::string("Content-Length: 50\r\n\r\n{\"jsonrpc\""),
+                                 std::string("Content-Length: 50\r\n")}) {
+    SCOPED_TRACE(cut);
+    LspSession lsp;
+    lsp.initialize();
+    lsp.send_raw(cut);
+    lsp.child().close_input();
+    EXPECT_EQ(lsp.child().wait_exit(kWait), 1);
+    EXPECT_EQ(lsp.error_text(), "vodiv-lsp: message skipped: the input ended inside it\n");
+  }
+}
+
 TEST(AnyStream, AMessageWrittenOneByteAtATimeIsReadWhole) {
   LspSession lsp;
   lsp.initialize();
