@@ -15,6 +15,14 @@ namespace {
 
 const std::string kUri = "file:///songs/song.upi";
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 bool holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -549,6 +557,9 @@ TEST(AnyStream, AnOutputThatCannotBeWrittenEndsTheServerWithExitCodeOneAndOneLin
 }
 
 TEST(AnyStream, WantOfMemoryEndsTheServerWithAMessage) {
+  if (kUnderAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit of address space";
+  }
   if (access("/usr/bin/prlimit", X_OK) != 0) {
     GTEST_SKIP() << "prlimit (util-linux) is not installed";
   }
@@ -584,7 +595,9 @@ TEST(Memory, StaysFlatOverSixHundredChanges) {
   std::string bad = good;
   bad.replace(bad.rfind("{ce}4,10,5"), 10, "{ce}4,300");
 
-  LspSession lsp;
+  // Under AddressSanitizer freed blocks are held back for a while, which
+  // would look like growth; its own leak check covers that build.
+  LspSession lsp({"LC_ALL=C", "ASAN_OPTIONS=quarantine_size_mb=0"});
   lsp.initialize();
   lsp.open(kUri, good);
   lsp.notification("textDocument/publishDiagnostics");
