@@ -34,6 +34,23 @@ Range place(const DocumentText& text, uint64_t line_number, size_t column, size_
   return range;
 }
 
+constexpr char kCtrlZ = '\x1A';
+
+// The line as the tool reads it: without its carriage returns, and cut at a
+// Ctrl-Z, which ends the tool's text.
+std::string tool_line(std::string_view shift_jis, size_t start) {
+  std::string line;
+  for (size_t pos = start; pos < shift_jis.size() && shift_jis[pos] != kCtrlZ; ++pos) {
+    if (shift_jis[pos] != '\r') {
+      line += shift_jis[pos];
+    }
+    if (shift_jis[pos] == '\n') {
+      break;
+    }
+  }
+  return line;
+}
+
 bool holds(const Range& range, Position position) {
   return range.start <= position && position < range.end;
 }
@@ -54,10 +71,9 @@ class Placer final : public ConversionObserver {
 
   void expansion(const ExpansionRecord& record) override {
     if (document_.lines.empty() || document_.lines.back().line_number != record.line_number) {
-      document_.lines.push_back(ExpansionLine{record.line_number,
-                                              static_cast<uint32_t>(document_.line_text.size()),
-                                              static_cast<uint32_t>(record.line.size())});
-      document_.line_text += record.line;
+      document_.lines.push_back(
+          ExpansionLine{static_cast<uint32_t>(record.line_number),
+                        static_cast<uint32_t>(text_.line_start(record.line_number))});
     }
     if (document_.settings.empty() || !(document_.settings.back() == *record.settings)) {
       document_.settings.push_back(*record.settings);
@@ -90,24 +106,24 @@ std::string_view CheckedDocument::expansion_of(const PlacedExpansion& expansion)
 ExpansionNote CheckedDocument::note_of(const PlacedExpansion& expansion) const {
   const ExpansionLine& line = lines[expansion.line];
   return ExpansionNote{
-      line.line_number,     line_text.substr(line.start, line.size), expansion.column,
-      expansion.end_column, std::string(expansion_of(expansion)),    settings[expansion.settings]};
+      line.line_number,     tool_line(shift_jis, line.start),     expansion.column,
+      expansion.end_column, std::string(expansion_of(expansion)), settings[expansion.settings]};
 }
 
 CheckedDocument check_document(const std::string& name, std::string utf8_text,
                                PositionEncoding encoding) {
   CheckedDocument document;
-  const DocumentText text(utf8_text);
+  DocumentText text(utf8_text);
   std::string().swap(utf8_text);
   TextSource source(text.shift_jis());
-  // Neither is longer than the text but for some long expansions; the room
-  // kept is only touched as it fills.
-  document.line_text.reserve(text.shift_jis().size());
+  // Not longer than the text but for some long expansions; the room kept is
+  // only touched as it fills.
   document.expansion_text.reserve(text.shift_jis().size());
   Placer placer(text, encoding, document);
   DiscardSink discard;
   const ConversionNames names = name_conversion(name);
   convert_stream(source, discard, ConversionRequest{names.base, Console{}, &placer, 0});
+  document.shift_jis = text.take_shift_jis();
   return document;
 }
 

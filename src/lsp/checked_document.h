@@ -40,15 +40,15 @@ struct ExpansionLine {
 };
 
 // What the conversion found in an editor's text, in the editor's positions.
-// It costs a few words for each construct and diagnostic, and at most the
-// text's size again for the lines that hold constructs.
+// It costs the text in Shift_JIS and a few words for each construct and
+// diagnostic.
 struct CheckedDocument {
   // In blocks, not one array: an array that doubles as it grows holds up
   // to three times its contents meanwhile.
   std::deque<PlacedDiagnostic> diagnostics;
   std::deque<PlacedExpansion> expansions;  // in file order
-  std::vector<ExpansionLine> lines;
-  std::string line_text;  // the lines with a construct, in Shift_JIS
+  std::deque<ExpansionLine> lines;         // those with a construct
+  std::string shift_jis;                   // the text as the file holds it
   std::vector<FileSettings> settings;
   std::string expansion_text;
 

@@ -1,5 +1,7 @@
 #include "lsp/document_text.h"
 
+#include <algorithm>
+
 namespace vodiv {
 
 namespace {
@@ -21,6 +23,7 @@ DocumentText::DocumentText(std::string_view utf8_text) {
   shift_jis_ = utf8_to_shift_jis(utf8_text, &characters_);
   // Carriage returns, line feeds and a Ctrl-Z are single bytes in both
   // forms, so they can be found in the Shift_JIS bytes.
+  lines_.reserve(static_cast<size_t>(std::count(shift_jis_.begin(), shift_jis_.end(), '\n')) + 1);
   lines_.push_back(LineStart{});
   uint32_t editor_line = 0;
   size_t byte = 0;

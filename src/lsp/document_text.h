@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/shift_jis_encode.h"
@@ -41,6 +42,11 @@ class DocumentText {
   explicit DocumentText(std::string_view utf8_text);
 
   const std::string& shift_jis() const { return shift_jis_; }
+  // Where the tool's line `line_number` (from 1, one that it read) starts
+  // in the Shift_JIS bytes.
+  size_t line_start(uint64_t line_number) const { return lines_[line_number - 1].byte; }
+  // Hands the Shift_JIS bytes over; no position can be had after it.
+  std::string take_shift_jis() { return std::move(shift_jis_); }
 
   // The editor's position of byte `column` of the tool's line `line_number`
   // (from 1). A column past the line's end gives the line's end; a line
