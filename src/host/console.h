@@ -25,13 +25,15 @@ Charset console_charset();
 void open_missing_standard_streams();
 
 // Standard output or standard error, written through at once: each write
-// reaches the system as one piece, in the order written.
+// reaches the system as one piece, in the order written. Finishing closes
+// standard output, so that a fault only the close reports is seen; standard
+// error stays open.
 class ConsoleSink final : public ByteSink {
  public:
   enum Stream : uint8_t { STANDARD_OUTPUT, STANDARD_ERROR };
   explicit ConsoleSink(Stream stream) : stream_(stream) {}
   bool write(std::string_view bytes) override;
-  bool finish() override { return true; }
+  bool finish() override;
 
  private:
   Stream stream_;

@@ -45,4 +45,9 @@ bool ConsoleSink::write(std::string_view bytes) {
   return write_all(descriptor, bytes, false);
 }
 
+bool ConsoleSink::finish() {
+  // Linux lets go of the descriptor even when close fails, so it is never retried.
+  return stream_ != STANDARD_OUTPUT || close(STDOUT_FILENO) == 0;
+}
+
 }  // namespace vodiv

@@ -39,4 +39,8 @@ bool ConsoleSink::write(std::string_view bytes) {
   return std::fflush(stream) == 0 && written;
 }
 
+bool ConsoleSink::finish() {
+  return stream_ != STANDARD_OUTPUT || std::fclose(stdout) == 0;
+}
+
 }  // namespace vodiv

@@ -35,6 +35,7 @@ std::string utf8_to_shift_jis(std::string_view text, std::vector<EncodedCharacte
   out.reserve(text.size());
   if (characters != nullptr) {
     characters->clear();
+    characters->reserve(text.size());  // at most one for each byte
   }
   CodePage932Encoder encoder;
   size_t pos = 0;

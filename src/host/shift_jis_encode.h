@@ -14,10 +14,11 @@ namespace vodiv {
 // with it: the text around it reads exactly as it would without it.
 inline constexpr char kUnheldCharacter = '\xFF';
 
-// How many bytes one character takes in the UTF-8 text and in its Shift_JIS.
+// How many bytes one character takes in the UTF-8 text and in its Shift_JIS;
+// one byte in all, as there is one for every character of a document.
 struct EncodedCharacter {
-  uint8_t utf8_size = 0;       // 1 to 4; 1 for a byte that is not UTF-8
-  uint8_t shift_jis_size = 0;  // 1 or 2
+  uint8_t utf8_size : 4 = 0;       // 1 to 4; 1 for a byte that is not UTF-8
+  uint8_t shift_jis_size : 4 = 0;  // 1 or 2
 };
 
 // UTF-8 text in Shift_JIS (code page 932), as a file saved from an editor

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/convert_file.h"
+
 namespace vodiv {
 
 namespace {
@@ -32,38 +34,109 @@ Range place(const DocumentText& text, uint64_t line_number, size_t column, size_
   return range;
 }
 
+constexpr char kCtrlZ = '\x1A';
+
+// The line as the tool reads it: without its carriage returns, and cut at a
+// Ctrl-Z, which ends the tool's text.
+std::string tool_line(std::string_view shift_jis, size_t start) {
+  std::string line;
+  for (size_t pos = start; pos < shift_jis.size() && shift_jis[pos] != kCtrlZ; ++pos) {
+    if (shift_jis[pos] != '\r') {
+      line += shift_jis[pos];
+    }
+    if (shift_jis[pos] == '\n') {
+      break;
+    }
+  }
+  return line;
+}
+
 bool holds(const Range& range, Position position) {
   return range.start <= position && position < range.end;
 }
 
+// Places each report and construct as the conversion comes to it, keeping
+// only what later answers need.
+class Placer final : public ConversionObserver {
+ public:
+  Placer(const DocumentText& text, PositionEncoding encoding, CheckedDocument& document)
+      : text_(text), encoding_(encoding), document_(document) {}
+
+  void diagnostic(const DiagnosticRecord& record) override {
+    document_.diagnostics.push_back(PlacedDiagnostic{
+        place(text_, record.line_number, record.column, record.end_column, encoding_),
+        static_cast<uint32_t>(record.line_number), static_cast<uint32_t>(record.column),
+        static_cast<uint32_t>(record.end_column), record.whole_note_count, record.code});
+  }
+
+  void expansion(const ExpansionRecord& record) override {
+    if (document_.lines.empty() || document_.lines.back().line_number != record.line_number) {
+      document_.lines.push_back(
+          ExpansionLine{static_cast<uint32_t>(record.line_number),
+                        static_cast<uint32_t>(text_.line_start(record.line_number))});
+    }
+    if (document_.settings.empty() || !(document_.settings.back() == *record.settings)) {
+      document_.settings.push_back(*record.settings);
+    }
+    PlacedExpansion placed;
+    placed.range = place(text_, record.line_number, record.column, record.end_column, encoding_);
+    placed.line = static_cast<uint32_t>(document_.lines.size() - 1);
+    placed.settings = static_cast<uint32_t>(document_.settings.size() - 1);
+    placed.column = static_cast<uint32_t>(record.column);
+    placed.end_column = static_cast<uint32_t>(record.end_column);
+    placed.expansion = static_cast<uint32_t>(document_.expansion_text.size());
+    document_.expansion_text += record.expansion;
+    placed.expansion_end = static_cast<uint32_t>(document_.expansion_text.size());
+    document_.expansions.push_back(placed);
+  }
+
+ private:
+  const DocumentText& text_;
+  PositionEncoding encoding_;
+  CheckedDocument& document_;
+};
+
 }  // namespace
 
-CheckedDocument check_document(const std::string& name, std::string_view utf8_text,
+std::string_view CheckedDocument::expansion_of(const PlacedExpansion& expansion) const {
+  return std::string_view(expansion_text)
+      .substr(expansion.expansion, expansion.expansion_end - expansion.expansion);
+}
+
+ExpansionNote CheckedDocument::note_of(const PlacedExpansion& expansion) const {
+  const ExpansionLine& line = lines[expansion.line];
+  return ExpansionNote{
+      line.line_number,     tool_line(shift_jis, line.start),     expansion.column,
+      expansion.end_column, std::string(expansion_of(expansion)), settings[expansion.settings]};
+}
+
+CheckedDocument check_document(const std::string& name, std::string utf8_text,
                                PositionEncoding encoding) {
-  const DocumentText text(utf8_text);
-  TextSource source(text.shift_jis());
-  CheckedFile file = check_source(name, source, true);
   CheckedDocument document;
-  for (CheckItem& item : file.items) {
-    if (const auto* record = std::get_if<DiagnosticRecord>(&item)) {
-      document.diagnostics.push_back(PlacedDiagnostic{
-          *record, place(text, record->line_number, record->column, record->end_column, encoding)});
-    } else {
-      ExpansionNote& note = std::get<ExpansionNote>(item);
-      const Range range = place(text, note.line_number, note.column, note.end_column, encoding);
-      document.expansions.push_back(PlacedExpansion{std::move(note), range});
-    }
-  }
+  DocumentText text(utf8_text);
+  std::string().swap(utf8_text);
+  TextSource source(text.shift_jis());
+  // Not longer than the text but for some long expansions; the room kept is
+  // only touched as it fills.
+  document.expansion_text.reserve(text.shift_jis().size());
+  Placer placer(text, encoding, document);
+  DiscardSink discard;
+  const ConversionNames names = name_conversion(name);
+  convert_stream(source, discard, ConversionRequest{names.base, Console{}, &placer, 0});
+  document.shift_jis = text.take_shift_jis();
   return document;
 }
 
 const PlacedExpansion* expansion_at(const CheckedDocument& document, Position position) {
-  for (const PlacedExpansion& expansion : document.expansions) {
-    if (holds(expansion.range, position)) {
-      return &expansion;
-    }
+  // In file order the ranges rise, and none overlaps the next.
+  const auto after = std::upper_bound(
+      document.expansions.begin(), document.expansions.end(), position,
+      [](Position at, const PlacedExpansion& expansion) { return at < expansion.range.start; });
+  if (after == document.expansions.begin()) {
+    return nullptr;
   }
-  return nullptr;
+  const PlacedExpansion& candidate = *(after - 1);
+  return holds(candidate.range, position) ? &candidate : nullptr;
 }
 
 std::vector<const PlacedExpansion*> expansions_touching(const CheckedDocument& document,

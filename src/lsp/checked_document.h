@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,24 +11,55 @@
 
 namespace vodiv {
 
+// Offsets and columns are 32 bits wide: no body the server takes is larger.
+
 struct PlacedDiagnostic {
-  DiagnosticRecord record;
   Range range;
+  uint32_t line_number = 0;  // the tool's, as in its report
+  uint32_t column = 0;
+  uint32_t end_column = 0;
+  int whole_note_count = 0;
+  ResultCode code = ResultCode::OK;
 };
 
+// An expanded construct; what the constructs of one line share is kept once.
 struct PlacedExpansion {
-  ExpansionNote note;
-  Range range;  // the construct as written
+  Range range;              // the construct as written
+  uint32_t line = 0;        // of CheckedDocument::lines
+  uint32_t settings = 0;    // of CheckedDocument::settings
+  uint32_t column = 0;      // its '{' in the tool's line
+  uint32_t end_column = 0;  // just past its suffix
+  uint32_t expansion = 0;   // where its expansion starts in expansion_text
+  uint32_t expansion_end = 0;
+};
+
+struct ExpansionLine {
+  uint64_t line_number = 0;
+  uint32_t start = 0;  // in line_text
+  uint32_t size = 0;
 };
 
 // What the conversion found in an editor's text, in the editor's positions.
+// It costs the text in Shift_JIS and a few words for each construct and
+// diagnostic.
 struct CheckedDocument {
-  std::vector<PlacedDiagnostic> diagnostics;
-  std::vector<PlacedExpansion> expansions;  // in file order
+  // In blocks, not one array: an array that doubles as it grows holds up
+  // to three times its contents meanwhile.
+  std::deque<PlacedDiagnostic> diagnostics;
+  std::deque<PlacedExpansion> expansions;  // in file order
+  std::deque<ExpansionLine> lines;         // those with a construct
+  std::string shift_jis;                   // the text as the file holds it
+  std::vector<FileSettings> settings;
+  std::string expansion_text;
+
+  std::string_view expansion_of(const PlacedExpansion& expansion) const;
+  // The construct as the explanation takes it.
+  ExpansionNote note_of(const PlacedExpansion& expansion) const;
 };
 
-// Converts the text as vodiv -S would convert the file that holds it.
-CheckedDocument check_document(const std::string& name, std::string_view utf8_text,
+// Converts the text as vodiv -S would convert the file that holds it; the
+// text is let go of as soon as it is turned into Shift_JIS.
+CheckedDocument check_document(const std::string& name, std::string utf8_text,
                                PositionEncoding encoding);
 
 // The expansions whose construct holds the position, or touches the range.

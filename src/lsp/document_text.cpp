@@ -1,5 +1,7 @@
 #include "lsp/document_text.h"
 
+#include <algorithm>
+
 namespace vodiv {
 
 namespace {
@@ -21,6 +23,7 @@ DocumentText::DocumentText(std::string_view utf8_text) {
   shift_jis_ = utf8_to_shift_jis(utf8_text, &characters_);
   // Carriage returns, line feeds and a Ctrl-Z are single bytes in both
   // forms, so they can be found in the Shift_JIS bytes.
+  lines_.reserve(static_cast<size_t>(std::count(shift_jis_.begin(), shift_jis_.end(), '\n')) + 1);
   lines_.push_back(LineStart{});
   uint32_t editor_line = 0;
   size_t byte = 0;
@@ -32,7 +35,8 @@ DocumentText::DocumentText(std::string_view utf8_text) {
     }
     if (lead == '\n') {
       ++editor_line;
-      lines_.push_back(LineStart{idx + 1, byte, editor_line});
+      lines_.push_back(
+          LineStart{static_cast<uint32_t>(idx + 1), static_cast<uint32_t>(byte), editor_line});
     } else if (lead == '\r' && (byte == shift_jis_.size() || shift_jis_[byte] != '\n')) {
       ++editor_line;
     }
@@ -63,33 +67,40 @@ Position DocumentText::position(uint64_t line_number, size_t column, ByteSide si
   if (line_number > lines_.size()) {
     return text_end(encoding);
   }
-  const LineStart& start = lines_[line_number - 1];
-  Position at{start.editor_line, 0};
-  size_t byte = start.byte;
-  size_t tool_column = 0;  // the tool's column: carriage returns take none
-  for (size_t idx = start.character; idx < characters_.size(); ++idx) {
-    const EncodedCharacter& character = characters_[idx];
-    const char lead = shift_jis_[byte];
+  // Positions are asked for in file order: going on from the last one
+  // keeps the cost of a long line's many constructs linear.
+  Walk walk = walk_;
+  if (walk.line_number != line_number || walk.encoding != encoding || walk.tool_column > column) {
+    const LineStart& start = lines_[line_number - 1];
+    walk =
+        Walk{line_number, encoding, start.character, start.byte, 0, Position{start.editor_line, 0}};
+  }
+  for (; walk.character < characters_.size(); ++walk.character) {
+    const EncodedCharacter& character = characters_[walk.character];
+    const char lead = shift_jis_[walk.byte];
     if (lead == '\n' || lead == kCtrlZ) {
       break;
     }
-    byte += character.shift_jis_size;
     if (lead == '\r') {
-      if (byte == shift_jis_.size() || shift_jis_[byte] != '\n') {
-        ++at.line;
-        at.character = 0;
+      walk.byte += character.shift_jis_size;
+      if (walk.byte == shift_jis_.size() || shift_jis_[walk.byte] != '\n') {
+        ++walk.at.line;
+        walk.at.character = 0;
       }
       continue;
     }
-    const bool reached = side == ByteSide::START ? column < tool_column + character.shift_jis_size
-                                                 : tool_column >= column;
+    const bool reached = side == ByteSide::START
+                             ? column < walk.tool_column + character.shift_jis_size
+                             : walk.tool_column >= column;
     if (reached) {
       break;
     }
-    tool_column += character.shift_jis_size;
-    at.character += units(character, encoding);
+    walk.byte += character.shift_jis_size;
+    walk.tool_column += character.shift_jis_size;
+    walk.at.character += units(character, encoding);
   }
-  return at;
+  walk_ = walk;
+  return walk.at;
 }
 
 }  // namespace vodiv

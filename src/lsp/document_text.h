@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/shift_jis_encode.h"
@@ -41,6 +42,11 @@ class DocumentText {
   explicit DocumentText(std::string_view utf8_text);
 
   const std::string& shift_jis() const { return shift_jis_; }
+  // Where the tool's line `line_number` (from 1, one that it read) starts
+  // in the Shift_JIS bytes.
+  size_t line_start(uint64_t line_number) const { return lines_[line_number - 1].byte; }
+  // Hands the Shift_JIS bytes over; no position can be had after it.
+  std::string take_shift_jis() { return std::move(shift_jis_); }
 
   // The editor's position of byte `column` of the tool's line `line_number`
   // (from 1). A column past the line's end gives the line's end; a line
@@ -51,10 +57,21 @@ class DocumentText {
  private:
   // Where a line of the tool's begins: its first character and that
   // character's first Shift_JIS byte and editor's line.
+  // 32 bits wide: no body the server takes is larger.
   struct LineStart {
+    uint32_t character = 0;
+    uint32_t byte = 0;
+    uint32_t editor_line = 0;
+  };
+
+  // A place on the way along a line, before its character `character`.
+  struct Walk {
+    uint64_t line_number = 0;  // 0: none yet
+    PositionEncoding encoding = PositionEncoding::UTF16;
     size_t character = 0;
     size_t byte = 0;
-    uint32_t editor_line = 0;
+    size_t tool_column = 0;
+    Position at;
   };
 
   Position text_end(PositionEncoding encoding) const;
@@ -62,6 +79,7 @@ class DocumentText {
   std::string shift_jis_;
   std::vector<EncodedCharacter> characters_;
   std::vector<LineStart> lines_;
+  mutable Walk walk_;  // where the last position was found
 };
 
 }  // namespace vodiv

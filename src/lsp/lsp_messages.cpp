@@ -78,6 +78,10 @@ std::string_view internal_error_text() {
   return "the server could not handle the request";
 }
 
+std::string too_deep_text(int most_levels) {
+  return join("the message is nested more than ", number(most_levels), " levels deep");
+}
+
 std::string skipped_message_text(std::string_view reason) {
   return join("vodiv-lsp: message skipped: ", reason, "\n");
 }
@@ -96,6 +100,22 @@ std::string_view oversized_message_text() {
 
 std::string_view cut_off_message_text() {
   return "the input ended inside it";
+}
+
+std::string_view malformed_header_text() {
+  return "its header is not one of the protocol's";
+}
+
+std::string_view unreadable_input_text() {
+  return "the input could not be read";
+}
+
+std::string write_failed_text(std::string_view error) {
+  return join("vodiv-lsp: cannot write to standard output: ", error, "\n");
+}
+
+std::string_view lsp_out_of_memory_text() {
+  return "vodiv-lsp: out of memory\n";
 }
 
 std::string hover_title(std::string_view source, std::string_view expansion) {

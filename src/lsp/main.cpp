@@ -1,51 +1,59 @@
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <system_error>
 
 #include "check/options.h"
 #include "host/console.h"
 #include "host/standard_input.h"
-#include "lsp/framing.h"
 #include "lsp/lsp_messages.h"
 #include "lsp/server.h"
+#include "lsp/transport.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kFailure = 1;
 
-int serve(vodiv::ByteSource& input, vodiv::ByteSink& out, vodiv::ByteSink& err) {
+// Help and version text, with a failure to write them said as the server says it.
+int print(const std::string& text, vodiv::ConsoleSink& standard_output,
+          vodiv::ConsoleSink& standard_error) {
+  errno = 0;
+  const bool written = standard_output.write(text);
+  const int error = errno;
+  errno = 0;
+  if (written && standard_output.finish()) {
+    return 0;
+  }
+  const int fault = written ? errno : error;
+  standard_error.write(vodiv::write_failed_text(fault != 0 ? std::generic_category().message(fault)
+                                                           : "it took no more bytes"));
+  return kFailure;
+}
+
+int run(int argc, char** argv, vodiv::ConsoleSink& standard_output,
+        vodiv::ConsoleSink& standard_error) {
+  for (int idx = 1; idx < argc; ++idx) {
+    const std::string_view argument = argv[idx];
+    if (argument == "--help" || argument == "--version") {
+      return print(argument == "--help" ? std::string(vodiv::lsp_usage_text())
+                                        : vodiv::lsp_version_text(VODIV_VERSION),
+                   standard_output, standard_error);
+    }
+    if (argument != "--stdio") {
+      standard_error.write(vodiv::lsp_unknown_argument_text(argument));
+      return kUsageError;
+    }
+  }
   vodiv::LanguageServer server(
       vodiv::language_from_locale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
                                   std::getenv("LANG")),
       VODIV_VERSION);
-  vodiv::MessageReader reader(input);
-  std::string body;
-  std::vector<std::string> replies;
-  for (;;) {
-    switch (reader.next(body)) {
-      case vodiv::MessageReader::Status::MESSAGE:
-        replies.clear();
-        server.handle(body, replies);
-        for (const std::string& reply : replies) {
-          // Each message in one write, so that no two are ever interleaved.
-          out.write(vodiv::frame_message(reply));
-        }
-        if (server.exit_requested()) {
-          return server.exit_status();
-        }
-        break;
-      case vodiv::MessageReader::Status::SKIPPED:
-        err.write(vodiv::skipped_message_text(reader.reason()));
-        break;
-      case vodiv::MessageReader::Status::CUT_OFF:
-        err.write(vodiv::skipped_message_text(reader.reason()));
-        return server.exit_status();
-      case vodiv::MessageReader::Status::END:
-        return server.exit_status();
-    }
-  }
+  const std::unique_ptr<vodiv::ByteSource> input = vodiv::open_standard_input();
+  return vodiv::serve(server, vodiv::ServerStreams{*input, standard_output, standard_error});
 }
 
 }  // namespace
@@ -53,21 +61,10 @@ int serve(vodiv::ByteSource& input, vodiv::ByteSink& out, vodiv::ByteSink& err) 
 int main(int argc, char** argv) {
   vodiv::ConsoleSink standard_output(vodiv::ConsoleSink::STANDARD_OUTPUT);
   vodiv::ConsoleSink standard_error(vodiv::ConsoleSink::STANDARD_ERROR);
-  for (int idx = 1; idx < argc; ++idx) {
-    const std::string_view argument = argv[idx];
-    if (argument == "--help") {
-      standard_output.write(vodiv::lsp_usage_text());
-      return 0;
-    }
-    if (argument == "--version") {
-      standard_output.write(vodiv::lsp_version_text(VODIV_VERSION));
-      return 0;
-    }
-    if (argument != "--stdio") {
-      standard_error.write(vodiv::lsp_unknown_argument_text(argument));
-      return kUsageError;
-    }
+  try {
+    return run(argc, argv, standard_output, standard_error);
+  } catch (const std::bad_alloc&) {
+    standard_error.write(vodiv::lsp_out_of_memory_text());
+    return kFailure;
   }
-  const std::unique_ptr<vodiv::ByteSource> input = vodiv::open_standard_input();
-  return serve(*input, standard_output, standard_error);
 }

@@ -1,13 +1,11 @@
 #include "lsp/server.h"
 
+#include <new>
 #include <nlohmann/json.hpp>
-#include <optional>
 
-#include "check/check_messages.h"
 #include "check/options.h"
-#include "host/charset.h"
-#include "lsp/hover.h"
 #include "lsp/lsp_messages.h"
+#include "lsp/protocol.h"
 
 namespace vodiv {
 
@@ -15,80 +13,32 @@ namespace {
 
 using nlohmann::json;
 
-// JSON-RPC's error codes, and the protocol's own.
-enum ErrorCode : int {
-  PARSE_ERROR = -32700,
-  INVALID_REQUEST = -32600,
-  METHOD_NOT_FOUND = -32601,
-  INVALID_PARAMS = -32602,
-  INTERNAL_ERROR = -32603,
-  SERVER_NOT_INITIALIZED = -32002,
-};
-
 enum DiagnosticSeverity : int { SEVERITY_ERROR = 1, SEVERITY_WARNING = 2 };
 enum TextDocumentSyncKind : int { SYNC_FULL = 1 };
 
-// A field the request lacks or holds in the wrong type.
-struct BadParams {
-  std::string detail;
+// A request's result as JSON text, or the error it gives.
+struct Answer {
+  std::string result;
+  int error_code = 0;
+  std::string error_message;
+  TextProducer produce_result;  // in place of the text, for one that may be long
 };
 
-std::string to_text(const json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+Answer result_of(std::string text) {
+  Answer answer;
+  answer.result = std::move(text);
+  return answer;
 }
 
-json response(const json& id, json result) {
-  return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
+Answer failure(int code, std::string message) {
+  Answer answer;
+  answer.error_code = code;
+  answer.error_message = std::move(message);
+  return answer;
 }
 
-json error_response(const json& id, int code, std::string_view message) {
-  return json{{"jsonrpc", "2.0"},
-              {"id", id},
-              {"error", json{{"code", code}, {"message", std::string(message)}}}};
-}
-
-const json& field(const json& object, const char* name) {
-  if (!object.is_object() || !object.contains(name)) {
-    throw BadParams{std::string("no field '") + name + "'"};
-  }
-  return object.at(name);
-}
-
-std::string string_field(const json& object, const char* name) {
-  const json& value = field(object, name);
-  if (!value.is_string()) {
-    throw BadParams{std::string("'") + name + "' is not a string"};
-  }
-  return value.get<std::string>();
-}
-
-uint32_t unsigned_field(const json& object, const char* name) {
-  const json& value = field(object, name);
-  if (!value.is_number_integer() || value.get<int64_t>() < 0 ||
-      value.get<int64_t>() > int64_t{UINT32_MAX}) {
-    throw BadParams{std::string("'") + name + "' is not an unsigned integer"};
-  }
-  return static_cast<uint32_t>(value.get<int64_t>());
-}
-
-Position read_position(const json& value) {
-  return Position{unsigned_field(value, "line"), unsigned_field(value, "character")};
-}
-
-Range read_range(const json& value) {
-  return Range{read_position(field(value, "start")), read_position(field(value, "end"))};
-}
-
-json position_json(const Position& position) {
-  return json{{"line", position.line}, {"character", position.character}};
-}
-
-json range_json(const Range& range) {
-  return json{{"start", position_json(range.start)}, {"end", position_json(range.end)}};
-}
-
-std::string utf8(std::string_view shift_jis) {
-  return shift_jis_to_utf8_replacing(shift_jis);
+Answer invalid_params(const std::string& detail) {
+  return failure(INVALID_PARAMS, invalid_params_text(detail));
 }
 
 }  // namespace
@@ -96,101 +46,125 @@ std::string utf8(std::string_view shift_jis) {
 // One message's handling, with the server's state at hand.
 class ServerSession {
  public:
-  ServerSession(LanguageServer& server, std::vector<std::string>& out)
-      : server_(server), out_(out) {}
+  ServerSession(LanguageServer& server, ServerOutput& out) : server_(server), out_(out) {}
 
-  void handle(std::string_view body) {
-    json message = json::parse(body, nullptr, false);
-    if (message.is_discarded()) {
-      send(error_response(nullptr, PARSE_ERROR, parse_error_text()));
+  void handle(std::string& body) {
+    ParsedMessage parsed = parse_message(body);
+    std::string().swap(body);
+    if (!parsed.valid) {
+      send(error_response_text(nullptr, PARSE_ERROR, parse_error_text()));
       return;
     }
-    if (!message.is_object()) {
-      send(error_response(nullptr, INVALID_REQUEST, invalid_request_text()));
+    if (parsed.too_deep) {
+      too_deep(parsed.value);
       return;
     }
-    const bool has_id = message.contains("id");
-    const json id = has_id ? message["id"] : json(nullptr);
-    const bool id_valid = !has_id || id.is_string() || id.is_number_integer();
-    if (!message.contains("method")) {
-      // A response to nothing the server asked; one without an id is malformed.
-      if (!(message.contains("result") || message.contains("error")) || !has_id) {
-        send(
-            error_response(id_valid ? id : json(nullptr), INVALID_REQUEST, invalid_request_text()));
-      }
+    if (!parsed.value.is_object()) {
+      send(error_response_text(nullptr, INVALID_REQUEST, invalid_request_text()));
       return;
     }
-    const json& method = message["method"];
-    const auto version = message.find("jsonrpc");
-    if (!method.is_string() || !id_valid || version == message.end() || *version != "2.0") {
-      send(error_response(id_valid ? id : json(nullptr), INVALID_REQUEST, invalid_request_text()));
-      return;
-    }
-    const json params = message.contains("params") ? message["params"] : json::object();
-    const std::string name = method.get<std::string>();
-    if (has_id) {
-      request(id, name, params);
-    } else {
-      notification(name, params);
+    const Envelope envelope = read_envelope(parsed.value);
+    json no_params = json::object();
+    json& params = envelope.params != nullptr ? *envelope.params : no_params;
+    switch (envelope.kind) {
+      case Envelope::Kind::REQUEST:
+        request(*envelope.id, envelope.method, params);
+        break;
+      case Envelope::Kind::NOTIFICATION:
+        notification(envelope.method, params);
+        break;
+      case Envelope::Kind::RESPONSE:
+        break;
+      case Envelope::Kind::INVALID:
+        send(error_response_text(envelope.id, INVALID_REQUEST, invalid_request_text()));
+        break;
     }
   }
 
  private:
-  void send(const json& message) { out_.push_back(to_text(message)); }
+  using RequestHandler = Answer (ServerSession::*)(json& params);
+  using NotificationHandler = void (ServerSession::*)(json& params);
+  struct RequestMethod {
+    std::string_view name;
+    RequestHandler handle;
+  };
+  struct NotificationMethod {
+    std::string_view name;
+    NotificationHandler handle;
+  };
 
-  void request(const json& id, const std::string& method, const json& params) {
-    if (method == "initialize") {
-      if (server_.initialized_) {
-        send(error_response(id, INVALID_REQUEST, invalid_request_text()));
-        return;
-      }
-    } else if (!server_.initialized_) {
-      send(error_response(id, SERVER_NOT_INITIALIZED, not_initialized_text()));
-      return;
-    } else if (server_.shut_down_) {
-      send(error_response(id, INVALID_REQUEST, shutting_down_text()));
-      return;
-    }
-    try {
-      std::optional<json> result = answer(method, params);
-      if (result.has_value()) {
-        send(response(id, std::move(*result)));
-      } else {
-        send(error_response(id, METHOD_NOT_FOUND, method_not_found_text(method)));
-      }
-    } catch (const BadParams& fault) {
-      send(error_response(id, INVALID_PARAMS, invalid_params_text(fault.detail)));
-    } catch (const json::exception& fault) {
-      send(error_response(id, INVALID_PARAMS, invalid_params_text(fault.what())));
-    } catch (const std::exception&) {
-      send(error_response(id, INTERNAL_ERROR, internal_error_text()));
+  void send(std::string message) {
+    out_.messages.push_back(OutgoingMessage{std::move(message), {}});
+  }
+
+  // Nothing of a message nested too deep is read but whether it asks.
+  void too_deep(json& message) {
+    const std::string reason = too_deep_text(kMaxNesting);
+    const Envelope envelope = read_envelope(message);
+    if (envelope.id != nullptr && envelope.kind != Envelope::Kind::RESPONSE) {
+      send(error_response_text(envelope.id, INVALID_REQUEST, reason));
+    } else {
+      out_.notes.push_back(skipped_message_text(reason));
     }
   }
 
-  // The result, or none for a method the server does not know.
-  std::optional<json> answer(const std::string& method, const json& params) {
+  void request(const json& id, const std::string& method, json& params) {
     if (method == "initialize") {
-      return initialize(params);
+      if (server_.initialized_) {
+        send(error_response_text(&id, INVALID_REQUEST, invalid_request_text()));
+        return;
+      }
+    } else if (!server_.initialized_) {
+      send(error_response_text(&id, SERVER_NOT_INITIALIZED, not_initialized_text()));
+      return;
+    } else if (server_.shut_down_) {
+      send(error_response_text(&id, INVALID_REQUEST, shutting_down_text()));
+      return;
     }
-    if (method == "shutdown") {
-      server_.shut_down_ = true;
-      return json(nullptr);
+    Answer answer = answer_to(method, params);
+    if (answer.error_code != 0) {
+      send(error_response_text(&id, answer.error_code, answer.error_message));
+    } else if (answer.produce_result) {
+      out_.messages.push_back(OutgoingMessage{
+          {},
+          [id_text = json_text(id), produce = std::move(answer.produce_result)](TextPieces& out) {
+            out.text() += "{\"id\":";
+            out.text() += id_text;
+            out.text() += ",\"jsonrpc\":\"2.0\",\"result\":";
+            produce(out);
+            out.text() += '}';
+          }});
+    } else {
+      send(result_response_text(id, answer.result));
     }
-    if (method == "textDocument/hover") {
-      return hover(params);
+  }
+
+  Answer answer_to(const std::string& method, json& params) {
+    static const RequestMethod kRequests[] = {
+        {"initialize", &ServerSession::initialize},
+        {"shutdown", &ServerSession::shutdown},
+        {"textDocument/hover", &ServerSession::hover},
+        {"textDocument/inlayHint", &ServerSession::inlay_hints},
+        {"textDocument/codeAction", &ServerSession::code_actions},
+    };
+    for (const RequestMethod& known : kRequests) {
+      if (known.name != method) {
+        continue;
+      }
+      try {
+        return (this->*known.handle)(params);
+      } catch (const std::bad_alloc&) {
+        throw;
+      } catch (const std::exception&) {
+        return failure(INTERNAL_ERROR, std::string(internal_error_text()));
+      }
     }
-    if (method == "textDocument/inlayHint") {
-      return inlay_hints(params);
-    }
-    if (method == "textDocument/codeAction") {
-      return code_actions(params);
-    }
-    return std::nullopt;
+    return failure(METHOD_NOT_FOUND, method_not_found_text(method));
   }
 
   // A notification that cannot be carried out is dropped: there is no one
   // to tell.
-  void notification(const std::string& method, const json& params) {
+  void notification(const std::string& method, json& params) {
     if (method == "exit") {
       server_.exit_requested_ = true;
       return;
@@ -198,61 +172,34 @@ class ServerSession {
     if (!server_.initialized_ || server_.shut_down_) {
       return;
     }
-    try {
-      if (method == "textDocument/didOpen") {
-        const json& document = field(params, "textDocument");
-        open(string_field(document, "uri"), string_field(document, "text"), version_of(document));
-      } else if (method == "textDocument/didChange") {
-        const json& document = field(params, "textDocument");
-        const json& changes = field(params, "contentChanges");
-        if (!changes.is_array() || changes.empty()) {
-          return;
-        }
-        // The whole text comes each time: the last change holds it.
-        open(string_field(document, "uri"), string_field(changes.back(), "text"),
-             version_of(document));
-      } else if (method == "textDocument/didClose") {
-        const std::string uri = string_field(field(params, "textDocument"), "uri");
-        server_.documents_.erase(uri);
-        publish(uri, nullptr, {});
+    static const NotificationMethod kNotifications[] = {
+        {"textDocument/didOpen", &ServerSession::did_open},
+        {"textDocument/didChange", &ServerSession::did_change},
+        {"textDocument/didClose", &ServerSession::did_close},
+    };
+    for (const NotificationMethod& known : kNotifications) {
+      if (known.name != method) {
+        continue;
       }
-    } catch (const BadParams&) {
-    } catch (const std::exception&) {
+      try {
+        (this->*known.handle)(params);
+      } catch (const std::bad_alloc&) {
+        throw;
+      } catch (const std::exception&) {
+      }
+      return;
     }
   }
 
-  static long long version_of(const json& document) {
-    const auto version = document.find("version");
-    return version != document.end() && version->is_number_integer() ? version->get<long long>()
-                                                                     : 0;
-  }
-
-  json initialize(const json& params) {
-    server_.encoding_ = PositionEncoding::UTF16;
-    const json* encodings = nullptr;
-    if (params.is_object() && params.contains("capabilities")) {
-      const json& capabilities = params["capabilities"];
-      if (capabilities.is_object() && capabilities.contains("general") &&
-          capabilities["general"].is_object() &&
-          capabilities["general"].contains("positionEncodings")) {
-        encodings = &capabilities["general"]["positionEncodings"];
-      }
-    }
-    if (encodings != nullptr && encodings->is_array()) {
-      for (const json& offered : *encodings) {
-        if (offered == "utf-8") {
-          server_.encoding_ = PositionEncoding::UTF8;
-        }
-      }
-    }
-    if (params.is_object() && params.contains("locale") && params["locale"].is_string()) {
-      const std::string locale = params["locale"].get<std::string>();
-      if (!locale.empty()) {
-        server_.language_ = language_from_locale(locale.c_str(), nullptr, nullptr);
-      }
+  Answer initialize(json& params) {
+    const InitializeOptions options = decode_initialize(params);
+    server_.encoding_ = options.utf8 ? PositionEncoding::UTF8 : PositionEncoding::UTF16;
+    server_.workspace_.set_encoding(server_.encoding_);
+    if (!options.locale.empty()) {
+      server_.language_ = language_from_locale(options.locale.c_str(), nullptr, nullptr);
     }
     server_.initialized_ = true;
-    return json{
+    const json result{
         {"capabilities",
          {{"positionEncoding", server_.encoding_ == PositionEncoding::UTF8 ? "utf-8" : "utf-16"},
           {"textDocumentSync", {{"openClose", true}, {"change", SYNC_FULL}}},
@@ -260,96 +207,152 @@ class ServerSession {
           {"inlayHintProvider", true},
           {"codeActionProvider", {{"codeActionKinds", json::array({"refactor.rewrite"})}}}}},
         {"serverInfo", {{"name", "vodiv-lsp"}, {"version", server_.version_}}}};
+    return result_of(json_text(result));
   }
 
-  void open(const std::string& uri, const std::string& text, long long version) {
-    LanguageServer::OpenDocument& document = server_.documents_[uri];
-    document.version = version;
-    document.checked = check_document(uri, text, server_.encoding_);
-    publish(uri, version, document.checked.diagnostics);
+  Answer shutdown(json&) {
+    server_.shut_down_ = true;
+    return result_of("null");
   }
 
-  void publish(const std::string& uri, const json& version,
-               const std::vector<PlacedDiagnostic>& diagnostics) {
-    json list = json::array();
-    for (const PlacedDiagnostic& placed : diagnostics) {
-      const DiagnosticRecord& record = placed.record;
-      list.push_back(json{
-          {"range", range_json(placed.range)},
-          {"severity", record.code == ResultCode::WARNING ? SEVERITY_WARNING : SEVERITY_ERROR},
-          {"code", code_number(record.code)},
-          {"source", std::string(lsp_source_name())},
-          {"message", check_message(record.code, record.whole_note_count, server_.language_)}});
+  Answer hover(json& params) {
+    DocumentPosition decoded;
+    std::string error;
+    if (!decode_position_params(params, decoded, error)) {
+      return invalid_params(error);
     }
-    json params{{"uri", uri}, {"diagnostics", std::move(list)}};
-    if (!version.is_null()) {
-      params["version"] = version;
+    const std::optional<HoverAnswer> answer =
+        hover_answer(server_.workspace_.find(decoded.uri), decoded.position);
+    if (!answer.has_value()) {
+      return result_of("null");
     }
-    send(json{{"jsonrpc", "2.0"},
-              {"method", "textDocument/publishDiagnostics"},
-              {"params", std::move(params)}});
+    std::string text = "{\"contents\":{\"kind\":\"markdown\",\"value\":";
+    append_json_string(text, answer->markdown);
+    text += "},\"range\":";
+    append_range(text, answer->range);
+    text += '}';
+    return result_of(std::move(text));
   }
 
-  const CheckedDocument* document_of(const json& params) {
-    const std::string uri = string_field(field(params, "textDocument"), "uri");
-    const auto found = server_.documents_.find(uri);
-    return found == server_.documents_.end() ? nullptr : &found->second.checked;
+  Answer inlay_hints(json& params) {
+    DocumentRange decoded;
+    std::string error;
+    if (!decode_range_params(params, decoded, error)) {
+      return invalid_params(error);
+    }
+    Answer answer;
+    answer.produce_result = [document = server_.workspace_.find(decoded.uri),
+                             range = decoded.range](TextPieces& out) {
+      out.text() += '[';
+      bool first = true;
+      visit_hints(document, range, [&](const ExpansionAnswer& hint) {
+        out.text() += first ? "{\"label\":" : ",{\"label\":";
+        first = false;
+        append_json_string(out.text(), expansion_hint(hint.text));
+        out.text() += ",\"paddingLeft\":true,\"position\":";
+        append_position(out.text(), hint.range.end);
+        out.text() += '}';
+        out.flush_if_full();
+      });
+      out.text() += ']';
+    };
+    return answer;
   }
 
-  json hover(const json& params) {
-    const Position position = read_position(field(params, "position"));
-    const CheckedDocument* document = document_of(params);
-    const PlacedExpansion* expansion =
-        document == nullptr ? nullptr : expansion_at(*document, position);
-    if (expansion == nullptr) {
-      return nullptr;
+  Answer code_actions(json& params) {
+    DocumentRange decoded;
+    std::string error;
+    if (!decode_range_params(params, decoded, error)) {
+      return invalid_params(error);
     }
-    return json{{"contents", {{"kind", "markdown"}, {"value", hover_markdown(expansion->note)}}},
-                {"range", range_json(expansion->range)}};
+    std::string uri_key;
+    append_json_string(uri_key, decoded.uri);
+    Answer answer;
+    answer.produce_result = [document = server_.workspace_.find(decoded.uri), range = decoded.range,
+                             uri_key](TextPieces& out) {
+      out.text() += '[';
+      bool first = true;
+      visit_replacements(document, range, [&](const ExpansionAnswer& replacement) {
+        out.text() += first ? "{\"edit\":{\"changes\":{" : ",{\"edit\":{\"changes\":{";
+        first = false;
+        out.text() += uri_key;
+        out.text() += ":[{\"newText\":";
+        append_json_string(out.text(), replacement.text);
+        out.text() += ",\"range\":";
+        append_range(out.text(), replacement.range);
+        out.text() += "}]}},\"kind\":\"refactor.rewrite\",\"title\":";
+        append_json_string(out.text(), replace_action_title());
+        out.text() += '}';
+        out.flush_if_full();
+      });
+      out.text() += ']';
+    };
+    return answer;
   }
 
-  json inlay_hints(const json& params) {
-    const Range range = read_range(field(params, "range"));
-    const CheckedDocument* document = document_of(params);
-    json hints = json::array();
-    if (document == nullptr) {
-      return hints;
+  void did_open(json& params) {
+    DocumentContent content;
+    std::string error;
+    if (decode_did_open(params, content, error)) {
+      open(content);
     }
-    for (const PlacedExpansion& expansion : document->expansions) {
-      const Position at = expansion.range.end;
-      if (at < range.start || range.end < at) {
-        continue;
-      }
-      hints.push_back(json{{"position", position_json(at)},
-                           {"label", expansion_hint(utf8(expansion.note.expansion))},
-                           {"paddingLeft", true}});
-    }
-    return hints;
   }
 
-  json code_actions(const json& params) {
-    const Range range = read_range(field(params, "range"));
-    const std::string uri = string_field(field(params, "textDocument"), "uri");
-    const CheckedDocument* document = document_of(params);
-    json actions = json::array();
-    if (document == nullptr) {
-      return actions;
+  void did_change(json& params) {
+    DocumentContent content;
+    std::string error;
+    if (decode_did_change(params, content, error)) {
+      open(content);
     }
-    for (const PlacedExpansion* expansion : expansions_touching(*document, range)) {
-      json edit{{"range", range_json(expansion->range)},
-                {"newText", utf8(expansion->note.expansion)}};
-      actions.push_back(json{{"title", std::string(replace_action_title())},
-                             {"kind", "refactor.rewrite"},
-                             {"edit", {{"changes", {{uri, json::array({std::move(edit)})}}}}}});
+  }
+
+  void did_close(json& params) {
+    std::string uri;
+    std::string error;
+    if (decode_did_close(params, uri, error)) {
+      server_.workspace_.close(uri);
+      publish(uri, nullptr, CheckedDocument{});
     }
-    return actions;
+  }
+
+  void open(DocumentContent& content) {
+    const Workspace::Document& document =
+        server_.workspace_.open(content.uri, std::move(content.text), content.version);
+    publish(content.uri, &document.version, document.checked);
+  }
+
+  void publish(const std::string& uri, const long long* version, const CheckedDocument& checked) {
+    std::string params = "{\"diagnostics\":[";
+    for (const PlacedDiagnostic& placed : checked.diagnostics) {
+      params += params.back() == '[' ? "{\"code\":" : ",{\"code\":";
+      params += std::to_string(code_number(placed.code));
+      params += ",\"message\":";
+      append_json_string(params,
+                         check_message(placed.code, placed.whole_note_count, server_.language_));
+      params += ",\"range\":";
+      append_range(params, placed.range);
+      params += ",\"severity\":";
+      params +=
+          std::to_string(placed.code == ResultCode::WARNING ? SEVERITY_WARNING : SEVERITY_ERROR);
+      params += ",\"source\":";
+      append_json_string(params, lsp_source_name());
+      params += '}';
+    }
+    params += "],\"uri\":";
+    append_json_string(params, uri);
+    if (version != nullptr) {
+      params += ",\"version\":";
+      params += std::to_string(*version);
+    }
+    params += '}';
+    send(notification_text("textDocument/publishDiagnostics", params));
   }
 
   LanguageServer& server_;
-  std::vector<std::string>& out_;
+  ServerOutput& out_;
 };
 
-void LanguageServer::handle(std::string_view body, std::vector<std::string>& out) {
+void LanguageServer::handle(std::string& body, ServerOutput& out) {
   ServerSession session(*this, out);
   session.handle(body);
 }

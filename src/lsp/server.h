@@ -1,44 +1,46 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/check_messages.h"
-#include "lsp/checked_document.h"
-#include "lsp/document_text.h"
+#include "lsp/protocol.h"
+#include "lsp/workspace.h"
 
 namespace vodiv {
 
+// What one message gives: messages for the client, each a whole JSON text,
+// and lines for standard error. A message's producer may read the
+// workspace: it is run before the next message is handled.
+struct ServerOutput {
+  std::vector<OutgoingMessage> messages;
+  std::vector<std::string> notes;
+};
+
 // The language server's state between messages: what was negotiated and the
-// open documents, each with what its last check found.
+// open documents.
 class LanguageServer {
  public:
   LanguageServer(MessageLanguage environment_language, std::string_view version)
       : language_(environment_language), version_(version) {}
 
-  // Handles one message body. The messages to send back (responses and
-  // notifications) are appended to `out`, each a whole JSON text.
-  void handle(std::string_view body, std::vector<std::string>& out);
+  // Handles one message body, which is let go of once read; what it gives
+  // is appended to `out`.
+  void handle(std::string& body, ServerOutput& out);
 
   bool exit_requested() const { return exit_requested_; }
   // The exit status: 0 when a shutdown came before the exit (or the input's end).
   int exit_status() const { return shut_down_ ? 0 : 1; }
 
  private:
-  struct OpenDocument {
-    long long version = 0;
-    CheckedDocument checked;
-  };
-
   MessageLanguage language_;
   std::string version_;
   PositionEncoding encoding_ = PositionEncoding::UTF16;
   bool initialized_ = false;
   bool shut_down_ = false;
   bool exit_requested_ = false;
-  std::map<std::string, OpenDocument> documents_;
+  Workspace workspace_;
 
   friend class ServerSession;
 };

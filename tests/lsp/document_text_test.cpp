@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vodiv {
@@ -49,6 +50,33 @@ TEST(DocumentText, MapsTheToolsByteColumnsToTheEditorsPositions) {
     const DocumentText text(c.text);
     EXPECT_EQ(text.position(c.line_number, c.column, c.side, PositionEncoding::UTF16), c.utf16);
     EXPECT_EQ(text.position(c.line_number, c.column, c.side, PositionEncoding::UTF8), c.utf8);
+  }
+}
+
+// One text asked for every place of its lines in turn, forwards and then
+// backwards, gives what a text asked once for each gives.
+TEST(DocumentText, APositionDoesNotDependOnThoseAskedBefore) {
+  const std::string utf8 = ";日本\r\n'A ｶﾅ\t{ce}4 語\rb\n\n😀{c}\x1A\nx";
+  std::vector<std::tuple<uint64_t, size_t, ByteSide, PositionEncoding>> asked;
+  for (const PositionEncoding encoding : {PositionEncoding::UTF16, PositionEncoding::UTF8}) {
+    for (uint64_t line = 1; line <= 4; ++line) {
+      for (size_t column = 0; column <= 16; ++column) {
+        for (const ByteSide side : {ByteSide::START, ByteSide::END}) {
+          asked.emplace_back(line, column, side, encoding);
+        }
+      }
+    }
+  }
+  const DocumentText shared(utf8);
+  for (const bool backwards : {false, true}) {
+    for (size_t idx = 0; idx < asked.size(); ++idx) {
+      const auto& [line, column, side, encoding] = asked[backwards ? asked.size() - 1 - idx : idx];
+      SCOPED_TRACE(testing::Message()
+                   << line << ":" << column << (side == ByteSide::END ? " end" : "")
+                   << (encoding == PositionEncoding::UTF8 ? " utf-8" : ""));
+      EXPECT_EQ(shared.position(line, column, side, encoding),
+                DocumentText(utf8).position(line, column, side, encoding));
+    }
   }
 }
 

@@ -15,7 +15,8 @@ namespace {
 std::string hover_of(const std::string& song) {
   const CheckedDocument document = check_document("song.upi", song, PositionEncoding::UTF16);
   EXPECT_EQ(document.expansions.size(), 1U) << song;
-  return document.expansions.empty() ? std::string() : hover_markdown(document.expansions[0].note);
+  return document.expansions.empty() ? std::string()
+                                     : hover_markdown(document.note_of(document.expansions[0]));
 }
 
 TEST(HoverMarkdown, EachKindOfConstructInFull) {

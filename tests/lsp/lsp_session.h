@@ -29,14 +29,18 @@ inline std::string read_text_file(const std::filesystem::path& path) {
 
 class LspSession {
  public:
+  // `launcher` comes before the server on the command line: a shell that
+  // redirects its output, or a program that limits it.
   explicit LspSession(std::vector<std::string> environment = {"LC_ALL=C"},
-                      std::vector<std::string> arguments = {}) {
+                      std::vector<std::string> arguments = {},
+                      std::vector<std::string> launcher = {}) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "vodiv-lsp-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) {
       dir_ = pattern;
     }
-    std::vector<std::string> argv = {VODIV_LSP_BINARY};
+    std::vector<std::string> argv = launcher;
+    argv.push_back(VODIV_LSP_BINARY);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     child_ = std::make_unique<ChildProcess>(argv, environment, error_path().string());
   }

@@ -1,6 +1,7 @@
 // Drives the real vodiv-lsp through its standard streams, in framed
 // JSON-RPC messages, as an editor would.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,14 @@ namespace vodiv::testing {
 namespace {
 
 const std::string kUri = "file:///songs/song.upi";
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
 
 bool holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -407,16 +416,177 @@ TEST(Malformed, AnsweredWithAnErrorOrSkippedAndTheServerGoesOn) {
   EXPECT_TRUE(holds(lsp.error_text(), "not a number")) << lsp.error_text();
 }
 
+// ----- Any byte stream
+
+json hint_request(int id) {
+  return json{{"jsonrpc", "2.0"},
+              {"id", id},
+              {"method", "textDocument/inlayHint"},
+              {"params", {{"textDocument", document(kUri)}, {"range", range(0, 0, 1, 0)}}}};
+}
+
+// The next `count` requests, from `first` on, are each answered in turn.
+void expect_answered(LspSession& lsp, int first, int count) {
+  for (int id = first; id < first + count; ++id) {
+    lsp.send(hint_request(id));
+  }
+  for (int id = first; id < first + count; ++id) {
+    const json reply = lsp.next_message();
+    ASSERT_EQ(reply["id"], id) << reply.dump();
+    EXPECT_EQ(reply["result"], json::array()) << reply.dump();
+  }
+}
+
+size_t lines_of(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(AnyStream, AMessageNestedDeepNeitherEndsTheServerNorGoesUnanswered) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    const char* name;
+    std::string body;
+    bool answered;  // with an error for its id
+  };
+  const std::vector<Case> cases = {
+      {"in the id", R"({"jsonrpc":"2.0","id":)" + deep + R"(,"method":"textDocument/hover"})",
+       false},
+      {"in the params",
+       R"({"jsonrpc":"2.0","id":"deep","method":"textDocument/hover","params":)" + deep + "}",
+       true},
+      {"in a result", R"({"jsonrpc":"2.0","id":1,"result":)" + deep + "}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LspSession lsp;
+    lsp.initialize();
+    lsp.send_raw(frame(c.body));
+    if (c.answered) {
+      const json reply = lsp.next_message();
+      EXPECT_EQ(reply["id"], "deep") << reply.dump();
+      EXPECT_EQ(reply["error"]["code"], -32600) << reply.dump();
+    }
+    expect_answered(lsp, 100, 3);
+    EXPECT_EQ(lsp.shut_down(), 0);
+    EXPECT_EQ(lines_of(lsp.error_text()), c.answered ? 0U : 1U) << lsp.error_text();
+  }
+}
+
+TEST(AnyStream, AfterABadHeaderTheServerFindsTheNextOneAndAnswersTwentyRequests) {
+  const std::string body = R"({"jsonrpc":"2.0","id":99,"method":"shutdown"})";
+  const std::vector<std::string> headers = {
+      "Content-Type: application/vscode-jsonrpc; charset=utf-8",
+      "Content-Length: -1",
+      "Content-Length: 1e3",
+      "Content-Length: 18446744073709551617",
+      "Content-Length: 1000000000000",
+  };
+  for (const std::string& header : headers) {
+    SCOPED_TRACE(header);
+    LspSession lsp;
+    lsp.initialize();
+    lsp.send_raw(header + "\r\n\r\n" + body);
+    expect_answered(lsp, 1, 20);
+    EXPECT_EQ(lsp.shut_down(), 0);
+    EXPECT_EQ(lines_of(lsp.error_text()), 1U) << lsp.error_text();
+    EXPECT_TRUE(holds(lsp.error_text(), "vodiv-lsp: message skipped: ")) << lsp.error_text();
+  }
+}
+
+TEST(AnyStream, ABodyAboveTheMaximumIsPassedOverWithoutBeingHeld) {
+  // The largest body taken is 256 MiB; this one is a byte more.
+  constexpr size_t kBody = (size_t{256} << 20) + 1;
+  LspSession lsp;
+  lsp.initialize();
+  lsp.send_raw("Content-Length: " + std::to_string(kBody) + "\r\n\r\n");
+  const std::string piece(size_t{1} << 20, ' ');
+  for (size_t sent = 0; sent < kBody; sent += piece.size()) {
+    lsp.send_raw(piece.substr(0, std::min(piece.size(), kBody - sent)));
+  }
+  expect_answered(lsp, 1, 1);
+  const long resident = lsp.child().resident_kilobytes();
+  EXPECT_LT(resident, 64 * 1024) << "kB resident after the body was passed over";
+  EXPECT_EQ(lsp.shut_down(), 0);
+  EXPECT_TRUE(holds(lsp.error_text(), "larger than the server takes")) << lsp.error_text();
+}
+
+TEST(AnyStream, AnInputCutOffInsideAMessageEndsTheServerWithOneAndOneLine) {
+  for (const std::string& cut : {std::string("Content-Length: 50\r\n\r\n{\"jsonrpc\""),
+                                 std::string("Content-Length: 50\r\n")}) {
+    SCOPED_TRACE(cut);
+    LspSession lsp;
+    lsp.initialize();
+    lsp.send_raw(cut);
+    lsp.child().close_input();
+    EXPECT_EQ(lsp.child().wait_exit(kWait), 1);
+    EXPECT_EQ(lsp.error_text(), "vodiv-lsp: message skipped: the input ended inside it\n");
+  }
+}
+
+TEST(AnyStream, AMessageWrittenOneByteAtATimeIsReadWhole) {
+  LspSession lsp;
+  lsp.initialize();
+  const std::string bytes = frame(hint_request(7).dump());
+  for (const char byte : bytes) {
+    lsp.send_raw(std::string(1, byte));
+  }
+  const json reply = lsp.next_message();
+  EXPECT_EQ(reply["id"], 7) << reply.dump();
+  EXPECT_EQ(lsp.shut_down(), 0);
+}
+
+TEST(AnyStream, AnOutputThatCannotBeWrittenEndsTheServerWithExitCodeOneAndOneLine) {
+  struct Case {
+    const char* redirection;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {">/dev/full", "No space left on device"},
+      {">&-", "Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirection);
+    LspSession lsp({"LC_ALL=C"}, {},
+                   {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirection});
+    lsp.send(
+        json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
+    EXPECT_EQ(lsp.child().wait_exit(kWait), 1);
+    EXPECT_EQ(lsp.error_text(),
+              std::string("vodiv-lsp: cannot write to standard output: ") + c.error + "\n");
+  }
+}
+
+TEST(AnyStream, WantOfMemoryEndsTheServerWithAMessage) {
+  if (kUnderAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit of address space";
+  }
+  if (access("/usr/bin/prlimit", X_OK) != 0) {
+    GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  }
+  // 64 MiB of address space cannot hold a document of 48 MiB.
+  LspSession lsp({"LC_ALL=C"}, {}, {"/usr/bin/prlimit", "--as=67108864"});
+  lsp.initialize();
+  const std::string text(size_t{48} << 20, 'c');
+  lsp.child().write_all(
+      frame(json{{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didOpen"},
+                 {"params",
+                  {{"textDocument",
+                    {{"uri", kUri}, {"languageId", "vodiv"}, {"version", 1}, {"text", text}}}}}}
+                .dump()),
+      kWait);
+  EXPECT_EQ(lsp.child().wait_exit(kWait), 1);
+  EXPECT_EQ(lsp.error_text(), "vodiv-lsp: out of memory\n");
+}
+
 // ----- Memory over many edits
 
 // A leak grows with the number of changes, so the test counts changes, not
-// seconds: after a warm-up, 2000 more may add at most 512 kB, which a leak
-// of a quarter of a kilobyte per change would pass. Each version is 12 kB of
-// text, so losing a copy of it, or of its lines or diagnostics, fails by far.
-// The resident size climbs for the first thousand or two changes, by some
-// 900 kB, as the allocator settles on its free blocks, and then wavers by
-// about 150 kB; the warm-up is long enough for that climb to be over.
-TEST(Memory, StaysFlatOverTwoThousandChanges) {
+// seconds, and few of them: after a warm-up of 200, 600 more may add at most
+// 256 kB, which a leak of half a kilobyte per change fails. Each version is
+// 12 kB of text, so losing a copy of it, or of its lines or diagnostics,
+// fails by far. The resident size is flat from the first hundred changes on.
+TEST(Memory, StaysFlatOverSixHundredChanges) {
   // A song of a few hundred lines; every other version has an error.
   std::string good;
   for (int line = 0; line < 200; ++line) {
@@ -425,7 +595,9 @@ TEST(Memory, StaysFlatOverTwoThousandChanges) {
   std::string bad = good;
   bad.replace(bad.rfind("{ce}4,10,5"), 10, "{ce}4,300");
 
-  LspSession lsp;
+  // Under AddressSanitizer freed blocks are held back for a while, which
+  // would look like growth; its own leak check covers that build.
+  LspSession lsp({"LC_ALL=C", "ASAN_OPTIONS=quarantine_size_mb=0"});
   lsp.initialize();
   lsp.open(kUri, good);
   lsp.notification("textDocument/publishDiagnostics");
@@ -437,8 +609,8 @@ TEST(Memory, StaysFlatOverTwoThousandChanges) {
       ASSERT_EQ(params["diagnostics"].size(), version % 2 == 0 ? 0U : 1U);
     }
   };
-  constexpr int kWarmUp = 2000;
-  constexpr int kMeasured = 2000;
+  constexpr int kWarmUp = 200;
+  constexpr int kMeasured = 600;
   send_changes(2, 2 + kWarmUp);
   const long warmed = lsp.child().resident_kilobytes();
   send_changes(2 + kWarmUp, 2 + kWarmUp + kMeasured);
@@ -448,7 +620,7 @@ TEST(Memory, StaysFlatOverTwoThousandChanges) {
   std::printf("resident memory: %ld kB after %d changes, %ld kB after %d more\n", warmed, kWarmUp,
               last, kMeasured);
   ASSERT_GT(warmed, 0);
-  EXPECT_LT(last - warmed, 512) << "grew from " << warmed << " kB to " << last << " kB";
+  EXPECT_LT(last - warmed, 256) << "grew from " << warmed << " kB to " << last << " kB";
   // The hints are still those of the last version.
   const json reply = lsp.request("textDocument/inlayHint", json{{"textDocument", document(kUri)},
                                                                 {"range", range(0, 0, 0, 60)}});

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "host/byte_io.h"
+#include "lsp/server.h"
+
+namespace vodiv {
+
+struct ServerStreams {
+  ByteSource& input;
+  ByteSink& output;
+  ByteSink& error;  // the notes on what was skipped, and why the server gave up
+};
+
+// Reads messages from the input until the exit or the input's end, hands
+// each to the server and writes what it gives. The exit status is the
+// server's, or 1 when the input could not be read to its end or the output
+// could not be written (said in one line on the error stream).
+int serve(LanguageServer& server, const ServerStreams& streams);
+
+}  // namespace vodiv
