@@ -62,7 +62,7 @@ class Placer final : public ConversionObserver {
   Placer(const DocumentText& text, PositionEncoding encoding, CheckedDocument& document)
       : text_(text), encoding_(encoding), document_(document) {}
 
-  void diagnostic(const DiagnosticRecord& record) override {
+  void diagnostic(const DiagnosticRecord& record, std::string_view) override {
     document_.diagnostics.push_back(PlacedDiagnostic{
         place(text_, record.line_number, record.column, record.end_column, encoding_),
         static_cast<uint32_t>(record.line_number), static_cast<uint32_t>(record.column),

@@ -2,10 +2,11 @@
 // still has its heading, table and figures.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "lsp/checked_document.h"
-#include "lsp/hover.h"
+#include "lsp/workspace.h"
 
 namespace vodiv {
 namespace {
@@ -16,7 +17,9 @@ TEST(HoverRate, ARateOf127KeepsItsFigures) {
       check_document("song.upi", "'A {c>>>>>d+}#26,1\n", PositionEncoding::UTF16);
   ASSERT_TRUE(document.diagnostics.empty());
   ASSERT_EQ(document.expansions.size(), 1U);
-  const std::string hover = hover_markdown(document.expansions[0].note);
+  const std::optional<HoverAnswer> answer = hover_answer(&document, Position{0, 4});
+  ASSERT_TRUE(answer.has_value());
+  const std::string& hover = answer->markdown;
   EXPECT_EQ(hover.substr(0, hover.find("\n\n")), "`{c>>>>>d+}#26,1` → `c#26_>>>>>d+1,1,127`");
   for (const char* piece : {"**Pitch bend** from `c` to `>>>>>d+`: 63 semitones, 3150 units\n",
                             "| 26 | 1 | 1 | 25 | 127 |\n",
