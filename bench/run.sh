@@ -26,7 +26,8 @@
 #      converted at once, so that a run shows when the path stops being
 #      parallel;
 #   6. the goals of the open performance issues, met or missed;
-#   7. the in-process Google Benchmark (bytes per second).
+#   7. the in-process Google Benchmark (bytes per second);
+#   8. the companions' memory: bench/check_memory.sh and bench/lsp_memory.sh.
 #
 # Needs cmake, g++ and Google Benchmark (Debian: libbenchmark-dev). Peak
 # memory comes from /usr/bin/time (Debian: time) when it is there, else from
@@ -40,6 +41,7 @@
 #   BENCH_ARGS=...    arguments for conversion_benchmark, for example
 #                     --benchmark_filter=Convert --benchmark_repetitions=5
 #   SKIP_GBENCH=1     leave out part 7
+#   SKIP_COMPANIONS=1 leave out part 8
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -315,4 +317,13 @@ if [[ -z ${SKIP_GBENCH:-} ]]; then
   echo "== In-process conversion (Google Benchmark) =="
   # shellcheck disable=SC2086
   "$build/bench/conversion_benchmark" ${BENCH_ARGS:-}
+fi
+
+if [[ -z ${SKIP_COMPANIONS:-} ]]; then
+  echo
+  echo "== vodiv-check's memory =="
+  BUILD=$build bash "$root/bench/check_memory.sh"
+  echo
+  echo "== vodiv-lsp's memory =="
+  bash "$root/bench/lsp_memory.sh"
 fi
