@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-ensure_packages cmake make g++ libgtest-dev g++-mingw-w64-x86-64-posix
+ensure_packages cmake make g++ libgtest-dev g++-mingw-w64-x86-64-posix locales
 
 cmake --preset mingw
 cmake --build --preset mingw
