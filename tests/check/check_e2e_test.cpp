@@ -24,6 +24,7 @@
 
 extern char** environ;
 
+#include "support/sanitizer.h"
 #include "support/work_files.h"
 
 namespace {
@@ -378,23 +379,10 @@ TEST_F(Check, LostOutputIsAFailure) {
   }
 }
 
-// The sanitizer's shadow memory needs more address space than any limit.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // A line that does not fit in the memory allowed ends the run with the
 // message, never with an abort.
 TEST_F(Check, MemoryThatCannotBeHadIsAMessage) {
-  if (kSanitized) {
+  if (kUnderAddressSanitizer) {
     GTEST_SKIP() << "an address-space limit does not work under the sanitizer";
   }
   add_files({{"long.upi", "'A " + std::string(40 << 20, 'c') + "\n"}});

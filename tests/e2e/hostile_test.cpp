@@ -41,6 +41,7 @@
 
 extern char** environ;
 
+#include "support/sanitizer.h"
 #include "support/work_files.h"
 
 namespace {
@@ -728,13 +729,9 @@ TEST_F(Hostile, FailedWriteLeavesThePreviousFileAndNoOther) {
 // 16 MiB of address space is too little for that. The run says so and ends
 // with 1, having removed its new file; the earlier file stays as it was.
 TEST_F(Hostile, OutOfMemoryLeavesThePreviousFileAndNoOther) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
-#endif
-#endif
+  if (kUnderAddressSanitizer) {
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+  }
   std::string line = "'A ";
   while (line.size() < 7'000'000) {
     line += "c8d8e8f8 ";

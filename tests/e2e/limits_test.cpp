@@ -13,22 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "support/sanitizer.h"
 #include "support/work_files.h"
 
 // A sanitizer maps its shadow memory at the start and cannot under a limit;
-// the binary under test is built as this test is.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
+// the binary under test is built as this test is (see the skip below).
 namespace {
 
 using namespace vodiv;  // the shared test helpers of work_files.h
@@ -107,7 +96,7 @@ TEST(Limits, MemoryThatRunsOutEndsWithItsMessage) {
   if (std::getenv("VODIV_E2E_RUNNER") != nullptr) {
     GTEST_SKIP() << "holds for the POSIX build run directly only";
   }
-  if (kSanitized) {
+  if (kUnderAddressSanitizer || kUnderThreadSanitizer) {
     GTEST_SKIP() << "a sanitizer cannot start under a limited address space";
   }
   const fs::path dir = make_scratch_directory("vodiv-limits");

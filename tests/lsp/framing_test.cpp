@@ -7,25 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_doubles.h"
+
 namespace vodiv {
 namespace {
-
-// Hands out its text a few bytes at a time, as a pipe may.
-class TrickleSource final : public ByteSource {
- public:
-  TrickleSource(std::string text, size_t step) : text_(std::move(text)), step_(step) {}
-  ReadResult read(char* data, size_t size) override {
-    const size_t count = std::min({size, step_, text_.size() - pos_});
-    std::memcpy(data, text_.data() + pos_, count);
-    pos_ += count;
-    return ReadResult{count, false};
-  }
-
- private:
-  std::string text_;
-  size_t step_;
-  size_t pos_ = 0;
-};
 
 using Status = MessageReader::Status;
 
@@ -35,7 +20,7 @@ struct Outcome {
 };
 
 std::vector<Outcome> read_all(const std::string& input, size_t step, size_t max_body = 1 << 20) {
-  TrickleSource source(input, step);
+  StringSource source(input, step);
   MessageReader reader(source, max_body);
   std::vector<Outcome> outcomes;
   for (;;) {

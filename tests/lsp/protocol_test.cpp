@@ -9,19 +9,12 @@
 #include <vector>
 
 #include "lsp_session.h"
+#include "support/sanitizer.h"
 
 namespace vodiv::testing {
 namespace {
 
 const std::string kUri = "file:///songs/song.upi";
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
 
 bool holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

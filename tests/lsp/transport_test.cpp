@@ -11,27 +11,12 @@
 #include <vector>
 
 #include "lsp/framing.h"
+#include "support/byte_doubles.h"
 
 namespace vodiv {
 namespace {
 
 using nlohmann::json;
-
-class TextSource final : public ByteSource {
- public:
-  TextSource(std::string text, size_t step) : text_(std::move(text)), step_(step) {}
-  ReadResult read(char* data, size_t size) override {
-    const size_t count = std::min({size, step_, text_.size() - pos_});
-    std::memcpy(data, text_.data() + pos_, count);
-    pos_ += count;
-    return ReadResult{count, false};
-  }
-
- private:
-  std::string text_;
-  size_t step_;
-  size_t pos_ = 0;
-};
 
 // Keeps what it is given, up to `room` bytes; refuses the write that would
 // go beyond, and the finish when told to.
@@ -69,11 +54,11 @@ struct Served {
 
 Served serve_text(const std::string& input, size_t step = 4096, TextSink output = TextSink()) {
   LanguageServer server(MessageLanguage::ENGLISH, "1.0");
-  TextSource source(input, step);
+  StringSource source(input, step);
   TextSink error;
   Served served;
   served.status = serve(server, ServerStreams{source, output, error});
-  TextSource replies(output.text, SIZE_MAX);
+  StringSource replies(output.text, SIZE_MAX);
   MessageReader reader(replies);
   std::string body;
   while (reader.next(body) == MessageReader::Status::MESSAGE) {
