@@ -3,7 +3,7 @@
 ;; Run in batch by CTest: emacs --batch -l ert -l THIS -f ert-run-tests-batch-and-exit,
 ;; with VODIV_EDITORS naming the editors folder and vodiv-lsp on PATH. A song
 ;; is opened as Shift_JIS in vodiv-mode, eglot attaches the server, and the
-;; test looks at flymake's diagnostic, the hover and the code action. Each
+;; tests look at flymake's diagnostics, the hover and the code action. Each
 ;; wait ends as soon as what it waits for has come; its limit, a minute,
 ;; only ends a hung one, and the failure then says what was waited for.
 
@@ -73,6 +73,36 @@
           (eglot-code-actions (point) (+ (point) 10) "refactor.rewrite" t)
           (should (equal (buffer-substring-no-properties (point-min) (line-end-position))
                          "'A ;日本;\tc4_e10,5,51 c")))
+      (let ((server (with-current-buffer buffer (eglot-current-server))))
+        (when server
+          (eglot-shutdown server)))
+      (with-current-buffer buffer (set-buffer-modified-p nil))
+      (kill-buffer buffer)
+      (delete-directory dir t))))
+
+;; Errors on lines 1, 3 and 5, each line checked after the one before failed.
+(ert-deftest vodiv-eglot-every-line-with-an-error ()
+  (let* ((dir (vodiv-test-song
+               (concat "'A C96 {ce}4,300\n'A {ce}4\n'A {c}\n'A {ceg}4\n'A l#256\n")))
+         (eglot-sync-connect t)
+         (buffer (find-file-noselect (expand-file-name "song.upi" dir))))
+    (unwind-protect
+        (with-current-buffer buffer
+          (apply #'eglot (eglot--guess-contact))
+          (vodiv-test-wait "eglot to manage the song" (lambda () (eglot-current-server)))
+          (flymake-start)
+          (vodiv-test-wait "flymake's three diagnostics"
+                           (lambda () (= (length (flymake-diagnostics)) 3)))
+          (should (equal (mapcar (lambda (diagnostic)
+                                   (let ((beg (flymake-diagnostic-beg diagnostic)))
+                                     (list (line-number-at-pos beg)
+                                           (flymake-diagnostic-type diagnostic)
+                                           (vodiv-test-rest-of-line beg))))
+                                 (sort (flymake-diagnostics)
+                                       (lambda (a b) (< (flymake-diagnostic-beg a)
+                                                        (flymake-diagnostic-beg b)))))
+                         ;; Flymake widens the empty range of 201 to the brace before it.
+                         '((1 eglot-error "300") (3 eglot-error "}") (5 eglot-error "l#256")))))
       (let ((server (with-current-buffer buffer (eglot-current-server))))
         (when server
           (eglot-shutdown server)))
