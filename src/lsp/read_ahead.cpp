@@ -24,6 +24,7 @@ MessageReader::Status ReadAhead::next(ReceivedMessage& message) {
   // further until that status is handed on.
   while (status == MessageReader::Status::MESSAGE && !message.changed_uri.empty() &&
          reader_.next_has_begun()) {
+    server_.let_go_of_replaced(message);
     ReceivedMessage following;
     const MessageReader::Status following_status = read(following);
     if (following_status == MessageReader::Status::MESSAGE &&

@@ -15,10 +15,12 @@ namespace vodiv {
 // each publish is of a version newer than the one before.
 //
 // Only what has begun to come is read ahead, and one message at most is
-// held; when nothing is ready the current change is handled at once.
+// held; when nothing is ready the current change is handled at once. The
+// version a change replaces is let go of before reading on, so a burst
+// holds no more than one change does.
 class ReadAhead {
  public:
-  explicit ReadAhead(MessageReader& reader) : reader_(reader) {}
+  ReadAhead(MessageReader& reader, LanguageServer& server) : reader_(reader), server_(server) {}
 
   // The reader's status for the next message; with MESSAGE, the message.
   MessageReader::Status next(ReceivedMessage& message);
@@ -27,6 +29,7 @@ class ReadAhead {
   MessageReader::Status read(ReceivedMessage& message);
 
   MessageReader& reader_;
+  LanguageServer& server_;
   std::string body_;
   bool holding_ = false;  // a status, and with MESSAGE a message, read ahead
   MessageReader::Status held_status_ = MessageReader::Status::END;

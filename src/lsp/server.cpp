@@ -366,6 +366,14 @@ ReceivedMessage LanguageServer::receive(std::string& body) {
   return message;
 }
 
+void LanguageServer::let_go_of_replaced(const ReceivedMessage& message) {
+  // A change that will be taken: the server takes changes only between
+  // its initialize and its shutdown.
+  if (initialized_ && !shut_down_ && !message.changed_uri.empty()) {
+    workspace_.close(message.changed_uri);
+  }
+}
+
 void LanguageServer::handle(ReceivedMessage& message, ServerOutput& out) {
   ServerSession session(*this, out);
   session.handle(message.parsed);

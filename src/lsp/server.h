@@ -40,6 +40,9 @@ class LanguageServer {
   // one ahead of it is handled.
   static ReceivedMessage receive(std::string& body);
   void handle(ReceivedMessage& message, ServerOutput& out);
+  // Lets go of the version that a text change received is to replace, so
+  // that reading on before handling it costs no more memory.
+  void let_go_of_replaced(const ReceivedMessage& message);
 
   bool exit_requested() const { return exit_requested_; }
   // The exit status: 0 when a shutdown came before the exit (or the input's end).

@@ -76,7 +76,7 @@ bool answer(LanguageServer& server, const ServerStreams& streams, ReceivedMessag
 
 int serve(LanguageServer& server, const ServerStreams& streams) {
   MessageReader reader(streams.input);
-  ReadAhead messages(reader);
+  ReadAhead messages(reader, server);
   ReceivedMessage message;
   for (;;) {
     const MessageReader::Status status = messages.next(message);
