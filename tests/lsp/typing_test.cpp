@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,7 +77,9 @@ enum class Feed { FILE, PIPE };
 // The server's messages for a conversation written whole beforehand, up to
 // the answer to the shutdown.
 std::vector<json> converse(const std::string& conversation, Feed feed) {
-  const std::string path = ::testing::TempDir() + "vodiv-typing-conversation";
+  // One file for each test process: ctest runs tests side by side.
+  const std::string path =
+      ::testing::TempDir() + "vodiv-typing-" + std::to_string(getpid()) + ".bin";
   std::string redirection;
   int read_end = -1;
   if (feed == Feed::FILE) {
@@ -114,6 +117,7 @@ std::vector<json> converse(const std::string& conversation, Feed feed) {
   }
   EXPECT_EQ(lsp.child().wait_exit(kWait), 0);
   EXPECT_EQ(lsp.error_text(), "");
+  std::remove(path.c_str());
   return messages;
 }
 
