@@ -36,7 +36,9 @@ class StandardInput final : public ByteSource {
       case FILE_TYPE_PIPE: {
         DWORD waiting = 0;
         if (PeekNamedPipe(input, nullptr, 0, nullptr, &waiting, nullptr) == 0) {
-          // A pipe whose writer has gone reads its end at once.
+          // A pipe whose writer has gone reads its end at once. One that
+          // cannot be looked into (wine's view of a POSIX pipe) says false,
+          // and nothing is read ahead.
           return GetLastError() == ERROR_BROKEN_PIPE;
         }
         return waiting > 0;

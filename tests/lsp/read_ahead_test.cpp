@@ -169,6 +169,53 @@ TEST(ReadAhead, PassesOverAChangeOnlyWhenANewerOneOfItsDocumentHasBegunToCome) {
   }
 }
 
+// A change is passed over only for one the server will take in its place:
+// the document is named exactly when the change gives a whole text.
+TEST(ReadAhead, AReceivedMessageNamesTheDocumentOnlyOfAChangeThatGivesItsText) {
+  const json document = {{"uri", "a"}, {"version", 2}};
+  const json text = json::array({json{{"text", "'A c\n"}}});
+  struct Case {
+    const char* name;
+    json message;
+    const char* uri;
+  };
+  const auto change_with = [](const json& params) {
+    return json{{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"}, {"params", params}};
+  };
+  const std::vector<Case> cases = {
+      {"a whole text", change_with({{"textDocument", document}, {"contentChanges", text}}), "a"},
+      {"the last of several",
+       change_with({{"textDocument", document},
+                    {"contentChanges", json::array({json{{"text", 1}}, json{{"text", ""}}})}}),
+       "a"},
+      {"no changes", change_with({{"textDocument", document}, {"contentChanges", json::array()}}),
+       ""},
+      {"a text that is no string",
+       change_with(
+           {{"textDocument", document}, {"contentChanges", json::array({json{{"text", 1}}})}}),
+       ""},
+      {"no uri", change_with({{"textDocument", {{"version", 2}}}, {"contentChanges", text}}), ""},
+      {"no params", json{{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"}}, ""},
+      {"asked as a request",
+       json{{"jsonrpc", "2.0"},
+            {"id", 1},
+            {"method", "textDocument/didChange"},
+            {"params", {{"textDocument", document}, {"contentChanges", text}}}},
+       ""},
+      {"an opening",
+       json{{"jsonrpc", "2.0"},
+            {"method", "textDocument/didOpen"},
+            {"params", {{"textDocument", {{"uri", "a"}, {"text", "'A c\n"}}}}}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string body = c.message.dump();
+    EXPECT_EQ(LanguageServer::receive(body).changed_uri, c.uri);
+    EXPECT_TRUE(body.empty());
+  }
+}
+
 TEST(ReadAhead, WhatCannotBeReadAfterAChangeComesAfterItsPublish) {
   const std::vector<std::string> steps = {kInitialize + open("a", 1) + change("a", 2) +
                                           "Content-Length: x\r\n\r\n{}" + change("a", 3) +
