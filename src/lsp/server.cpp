@@ -62,9 +62,7 @@ class ServerSession {
  public:
   ServerSession(LanguageServer& server, ServerOutput& out) : server_(server), out_(out) {}
 
-  void handle(std::string& body) {
-    ParsedMessage parsed = parse_message(body);
-    std::string().swap(body);
+  void handle(ParsedMessage& parsed) {
     if (!parsed.valid) {
       send(error_response_text(nullptr, PARSE_ERROR, parse_error_text()));
       return;
@@ -364,9 +362,38 @@ class ServerSession {
   ServerOutput& out_;
 };
 
-void LanguageServer::handle(std::string& body, ServerOutput& out) {
+ReceivedMessage LanguageServer::receive(std::string& body) {
+  ReceivedMessage message;
+  message.parsed = parse_message(body);
+  std::string().swap(body);
+  if (!message.parsed.valid || message.parsed.too_deep || !message.parsed.value.is_object()) {
+    return message;
+  }
+  const Envelope envelope = read_envelope(message.parsed.value);
+  if (envelope.kind == Envelope::Kind::NOTIFICATION &&
+      envelope.method == "textDocument/didChange" && envelope.params != nullptr &&
+      !decode_changed_uri(*envelope.params, message.changed_uri)) {
+    message.changed_uri.clear();
+  }
+  return message;
+}
+
+void LanguageServer::let_go_of_replaced(const ReceivedMessage& message) {
+  // A change that will be taken: the server takes changes only between
+  // its initialize and its shutdown.
+  if (initialized_ && !shut_down_ && !message.changed_uri.empty()) {
+    workspace_.close(message.changed_uri);
+  }
+}
+
+void LanguageServer::handle(ReceivedMessage& message, ServerOutput& out) {
   ServerSession session(*this, out);
-  session.handle(body);
+  session.handle(message.parsed);
+}
+
+void LanguageServer::handle(std::string& body, ServerOutput& out) {
+  ReceivedMessage message = receive(body);
+  handle(message, out);
 }
 
 }  // namespace vodiv
