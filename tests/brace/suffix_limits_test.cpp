@@ -38,6 +38,8 @@ const std::vector<Case> kBends = {
     {"{cd}4,10,5", settings_with(128), 32, 26, {15, 255}, {1, 27}, {1, 22}},
     // 1200 units need ten steps: no delay or speed gives them in 8 clocks.
     {"{c>>c}16", settings_with(128), 8, 172, {11, 255}, kNone, kNone},
+    // 1400 units over 11 steps give 128, one more than a bend takes.
+    {"{c>>e}#12", settings_with(128), 12, 128, {13, 255}, kNone, kNone},
     // One clock leaves no room at all.
     {"{ce}#1", settings_with(128), 1, -1, {3, 255}, kNone, kNone},
     // C96 makes a quarter 24 clocks; the delay written is too long for any
