@@ -105,8 +105,8 @@ TEST(SuffixLimits, TheConversionFailsOneStepPastEachBorder) {
       continue;
     }
     const int count = limits.length.value;
-    for (const auto& [range, is_delay] :
-         {std::pair{limits.delay.allowed, true}, std::pair{limits.speed.allowed, false}}) {
+    for (const bool is_delay : {true, false}) {
+      const FieldRange& range = is_delay ? limits.delay.allowed : limits.speed.allowed;
       const auto with = [&](int value) {
         return bend_text(body, count, is_delay ? value : delay, is_delay ? speed : value);
       };
