@@ -7,7 +7,7 @@
 #include "diag/text_pieces.h"
 #include "host/text_file.h"
 #include "lsp/lsp_messages.h"
-#include "lsp/signature_help.h"
+#include "lsp/placed_construct.h"
 #include "scanner/scanner.h"
 
 namespace vodiv {

@@ -1,34 +1,13 @@
 #include "lsp/signature_help.h"
 
 #include <algorithm>
-#include <string_view>
-#include <utility>
 
 #include "lsp/lsp_messages.h"
-#include "mml/notes.h"
+#include "lsp/placed_construct.h"
 
 namespace vodiv {
 
 namespace {
-
-// A '{' that the conversion hands to the brace reader, not a key signature.
-bool starts_construct(std::string_view line, size_t brace) {
-  return brace + 1 < line.size() && line[brace] == '{' &&
-         has_class(line[brace + 1], NOTE_LETTER | OCTAVE_MARK);
-}
-
-std::optional<PlacedConstruct> read_construct(std::string line, size_t brace, Position brace_at,
-                                              const FileSettings& settings) {
-  if (!starts_construct(line, brace)) {
-    return std::nullopt;
-  }
-  PlacedConstruct construct{std::move(line), brace, brace_at, settings, {}};
-  construct.limits = suffix_limits(construct.line, brace, settings);
-  if (!construct.limits.readable) {
-    return std::nullopt;
-  }
-  return construct;
-}
 
 // The construct that starts before the position on its line and whose
 // suffix reaches it: one that converted, or one that a diagnostic concerns.
@@ -59,20 +38,6 @@ std::optional<PlacedConstruct> construct_reaching(const CheckedDocument& documen
 }
 
 }  // namespace
-
-Position construct_position(const PlacedConstruct& construct, size_t column) {
-  return Position{construct.brace_at.line,
-                  construct.brace_at.character + static_cast<uint32_t>(column - construct.brace)};
-}
-
-std::optional<PlacedConstruct> construct_of(const CheckedDocument& document,
-                                            const PlacedDiagnostic& diagnostic) {
-  if (diagnostic.settings == kNoSettings) {
-    return std::nullopt;
-  }
-  return read_construct(document.line_at(diagnostic.line_start), diagnostic.begin,
-                        diagnostic.begin_at, document.settings[diagnostic.settings]);
-}
 
 std::optional<SignatureAnswer> signature_help_answer(const CheckedDocument* document,
                                                      Position position, MessageLanguage language) {

@@ -1,6 +1,6 @@
 // A diagnostic's construct read again where it stands, with the settings
 // that were in force there.
-#include "lsp/signature_help.h"
+#include "lsp/placed_construct.h"
 
 #include <gtest/gtest.h>
 
