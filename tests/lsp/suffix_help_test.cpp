@@ -237,6 +237,7 @@ TEST(QuickFix, EachFixConvertsWithoutTheError) {
       EXPECT_EQ(conversion.exit_code, 0) << conversion.errors;
       EXPECT_EQ(conversion.errors.find("Error"), std::string::npos) << conversion.errors;
     }
+    EXPECT_EQ(lsp.shut_down(), 0);
   }
 }
 
@@ -257,6 +258,7 @@ TEST(QuickFix, NoneWhenNoValueFitsOrAwayFromTheConstruct) {
     const json published = lsp.notification("textDocument/publishDiagnostics");
     ASSERT_EQ(published["diagnostics"].size(), 1U) << published.dump();
     EXPECT_EQ(quick_fixes(lsp, cursor, published["diagnostics"]), json::array());
+    EXPECT_EQ(lsp.shut_down(), 0);
   }
 }
 
