@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "brace/explain.h"
+#include "brace/suffix_limits.h"
+#include "diag/messages.h"
 
 namespace vodiv {
 
@@ -54,5 +56,18 @@ std::string continuous_heading(const BraceExplanation& explanation);
 std::string continuous_table(const BraceExplanation& explanation);
 std::string_view bend_picture_caption();
 std::string_view shares_picture_caption();
+
+// The signature help of a construct's suffix: what the form does, then
+// each field's range in its place, with the values it is worked out from.
+std::string bend_signature_text(MessageLanguage language);
+std::string continuous_signature_text(size_t notes, MessageLanguage language);
+std::string length_field_text(const SuffixLimits& limits, MessageLanguage language);
+std::string delay_field_text(const SuffixLimits& limits, MessageLanguage language);
+std::string speed_field_text(const SuffixLimits& limits, MessageLanguage language);
+
+// The titles of the quick fixes of 207, 208 and 209.
+std::string delay_fix_title(int delay, MessageLanguage language);
+std::string speed_fix_title(int speed, MessageLanguage language);
+std::string length_fix_title(int clocks, MessageLanguage language);
 
 }  // namespace vodiv

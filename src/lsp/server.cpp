@@ -6,6 +6,8 @@
 #include "check/options.h"
 #include "lsp/lsp_messages.h"
 #include "lsp/protocol.h"
+#include "lsp/quick_fixes.h"
+#include "lsp/signature_help.h"
 
 namespace vodiv {
 
@@ -158,6 +160,7 @@ class ServerSession {
         {"textDocument/hover", &ServerSession::hover},
         {"textDocument/inlayHint", &ServerSession::inlay_hints},
         {"textDocument/codeAction", &ServerSession::code_actions},
+        {"textDocument/signatureHelp", &ServerSession::signature_help},
     };
     for (const RequestMethod& known : kRequests) {
       if (known.name != method) {
@@ -217,7 +220,9 @@ class ServerSession {
           {"textDocumentSync", {{"openClose", true}, {"change", SYNC_FULL}}},
           {"hoverProvider", true},
           {"inlayHintProvider", true},
-          {"codeActionProvider", {{"codeActionKinds", json::array({"refactor.rewrite"})}}}}},
+          {"signatureHelpProvider", {{"triggerCharacters", json::array({"}", ","})}}},
+          {"codeActionProvider",
+           {{"codeActionKinds", json::array({"quickfix", "refactor.rewrite"})}}}}},
         {"serverInfo", {{"name", "vodiv-lsp"}, {"version", server_.version_}}}};
     return result_of(json_text(result));
   }
@@ -281,7 +286,7 @@ class ServerSession {
     append_json_string(uri_key, decoded.uri);
     Answer answer;
     answer.produce_result = [document = server_.workspace_.find(decoded.uri), range = decoded.range,
-                             uri_key](TextPieces& out) {
+                             uri_key, language = server_.language_](TextPieces& out) {
       out.text() += '[';
       bool first = true;
       visit_replacements(document, range, [&](const ExpansionAnswer& replacement) {
@@ -297,9 +302,48 @@ class ServerSession {
         out.text() += '}';
         out.flush_if_full();
       });
+      visit_quick_fixes(document, range, language, [&](const QuickFix& fix) {
+        out.text() += first ? "{\"diagnostics\":[" : ",{\"diagnostics\":[";
+        first = false;
+        append_diagnostic(out.text(), *fix.diagnostic, language);
+        out.text() += "],\"edit\":{\"changes\":{";
+        out.text() += uri_key;
+        out.text() += ":[{\"newText\":";
+        append_json_string(out.text(), fix.new_text);
+        out.text() += ",\"range\":";
+        append_range(out.text(), fix.range);
+        out.text() += "}]}},\"kind\":\"quickfix\",\"title\":";
+        append_json_string(out.text(), fix.title);
+        out.text() += '}';
+        out.flush_if_full();
+      });
       out.text() += ']';
     };
     return answer;
+  }
+
+  Answer signature_help(json& params) {
+    DocumentPosition decoded;
+    std::string error;
+    if (!decode_position_params(params, decoded, error)) {
+      return invalid_params(error);
+    }
+    const std::optional<SignatureAnswer> answer = signature_help_answer(
+        server_.workspace_.find(decoded.uri), decoded.position, server_.language_);
+    if (!answer.has_value()) {
+      return result_of("null");
+    }
+    json parameters = json::array();
+    for (const SignatureParameter& parameter : answer->parameters) {
+      parameters.push_back(
+          {{"label", parameter.label}, {"documentation", parameter.documentation}});
+    }
+    const json signature{{"label", answer->label},
+                         {"documentation", answer->documentation},
+                         {"parameters", parameters}};
+    return result_of(json_text(json{{"signatures", json::array({signature})},
+                                    {"activeSignature", 0},
+                                    {"activeParameter", answer->active_parameter}}));
   }
 
   void did_open(json& params) {
