@@ -8,6 +8,7 @@
 
 #include "check/check_file.h"
 #include "lsp/document_text.h"
+#include "lsp/song_states.h"
 
 namespace vodiv {
 
@@ -51,6 +52,7 @@ struct CheckedDocument {
   std::string shift_jis;                   // the text as the file holds it
   std::vector<FileSettings> settings;
   std::string expansion_text;
+  SongStates states;  // the state in force at any place
 
   std::string_view expansion_of(const PlacedExpansion& expansion) const;
   // The construct as the explanation takes it.

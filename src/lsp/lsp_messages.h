@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "brace/explain.h"
+#include "diag/messages.h"
+#include "scanner/state_walk.h"
 
 namespace vodiv {
 
@@ -54,5 +56,20 @@ std::string continuous_heading(const BraceExplanation& explanation);
 std::string continuous_table(const BraceExplanation& explanation);
 std::string_view bend_picture_caption();
 std::string_view shares_picture_caption();
+
+// What the hover of a place in a part's MML shows: the state in force there.
+struct StateFacts {
+  std::string what;      // the text under the cursor, in UTF-8
+  char part_letter = 0;  // of the part's header
+  bool fails = false;    // a command that raises an error: the state is the one before it
+  const WalkedState* state;
+};
+std::string state_hover_text(const StateFacts& facts, MessageLanguage language);
+
+// The snippets offered after '{': the words of their entries.
+std::string_view bend_snippet_detail(MessageLanguage language);
+std::string_view bend_snippet_documentation(MessageLanguage language);
+std::string_view continuous_snippet_detail(MessageLanguage language);
+std::string_view continuous_snippet_documentation(MessageLanguage language);
 
 }  // namespace vodiv

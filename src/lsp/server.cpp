@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check/options.h"
+#include "lsp/completion.h"
 #include "lsp/lsp_messages.h"
 #include "lsp/protocol.h"
 
@@ -39,6 +40,31 @@ Answer failure(int code, std::string message) {
 
 Answer invalid_params(const std::string& detail) {
   return failure(INVALID_PARAMS, invalid_params_text(detail));
+}
+
+enum CompletionKind : int { COMPLETION_SNIPPET = 15 };
+enum InsertTextFormat : int { INSERT_SNIPPET = 2 };
+
+json range_json(const Range& range) {
+  const auto position = [](const Position& at) {
+    return json{{"line", at.line}, {"character", at.character}};
+  };
+  return json{{"start", position(range.start)}, {"end", position(range.end)}};
+}
+
+json completion_items(const BraceCompletion& completion) {
+  json items = json::array();
+  for (const BraceSnippet& snippet : completion.snippets) {
+    items.push_back(json{
+        {"label", snippet.label},
+        {"kind", COMPLETION_SNIPPET},
+        {"detail", snippet.detail},
+        {"documentation", {{"kind", "markdown"}, {"value", snippet.documentation}}},
+        {"insertTextFormat", INSERT_SNIPPET},
+        {"sortText", std::to_string(items.size())},
+        {"textEdit", {{"range", range_json(completion.replaced)}, {"newText", snippet.snippet}}}});
+  }
+  return items;
 }
 
 }  // namespace
@@ -146,6 +172,7 @@ class ServerSession {
         {"textDocument/hover", &ServerSession::hover},
         {"textDocument/inlayHint", &ServerSession::inlay_hints},
         {"textDocument/codeAction", &ServerSession::code_actions},
+        {"textDocument/completion", &ServerSession::completion},
     };
     for (const RequestMethod& known : kRequests) {
       if (known.name != method) {
@@ -205,7 +232,8 @@ class ServerSession {
           {"textDocumentSync", {{"openClose", true}, {"change", SYNC_FULL}}},
           {"hoverProvider", true},
           {"inlayHintProvider", true},
-          {"codeActionProvider", {{"codeActionKinds", json::array({"refactor.rewrite"})}}}}},
+          {"codeActionProvider", {{"codeActionKinds", json::array({"refactor.rewrite"})}}},
+          {"completionProvider", {{"triggerCharacters", json::array({"{"})}}}}},
         {"serverInfo", {{"name", "vodiv-lsp"}, {"version", server_.version_}}}};
     return result_of(json_text(result));
   }
@@ -222,7 +250,7 @@ class ServerSession {
       return invalid_params(error);
     }
     const std::optional<HoverAnswer> answer =
-        hover_answer(server_.workspace_.find(decoded.uri), decoded.position);
+        hover_answer(server_.workspace_.find(decoded.uri), decoded.position, server_.language_);
     if (!answer.has_value()) {
       return result_of("null");
     }
@@ -288,6 +316,17 @@ class ServerSession {
       out.text() += ']';
     };
     return answer;
+  }
+
+  Answer completion(json& params) {
+    DocumentPosition decoded;
+    std::string error;
+    if (!decode_position_params(params, decoded, error)) {
+      return invalid_params(error);
+    }
+    const std::optional<BraceCompletion> found =
+        brace_completion(server_.workspace_.find(decoded.uri), decoded.position, server_.language_);
+    return result_of(json_text(found.has_value() ? completion_items(*found) : json::array()));
   }
 
   void did_open(json& params) {
