@@ -242,8 +242,10 @@ std::optional<SongPlace> song_place(const std::string& shift_jis, const SongStat
                              at.line_number - checkpoint.line_number, at.tool_column);
   tool_text(shift_jis, at.line_byte, line_end, text);
   song.line = unpadded(text);
-  // The scanner passes over bytes; the editor shows characters.
+  // The scanner passes over bytes; the editor shows characters, and no
+  // line feed.
   PlaceState& place = song.place;
+  place.end = std::min(place.end, song.line.find('\n'));
   if (place.kind == PlaceKind::MML && place.end < song.line.size() &&
       is_lead_byte(song.line[place.start])) {
     ++place.end;
