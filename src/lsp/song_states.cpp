@@ -1,6 +1,7 @@
 #include "lsp/song_states.h"
 
 #include <algorithm>
+#include <array>
 
 #include "host/text_file.h"
 
@@ -13,29 +14,52 @@ constexpr uint32_t kCheckpointLines = 2048;
 
 constexpr char kCtrlZ = '\x1A';
 
-bool is_lead_byte(char byte) {
+constexpr bool is_lead_byte(char byte) {
   const auto value = static_cast<uint8_t>(byte);
   return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
 }
 
-// The width a character's first byte suggests.
-OddCharacter usual_width(char lead, PositionEncoding encoding) {
-  const bool wide = encoding == PositionEncoding::UTF8 && static_cast<uint8_t>(lead) >= 0x80;
-  return OddCharacter{0, static_cast<uint8_t>(is_lead_byte(lead) ? 2 : 1),
-                      static_cast<uint8_t>(wide ? 3 : 1)};
+// What a character's first byte suggests, for each byte: its Shift_JIS
+// size and its UTF-8 size.
+struct UsualSizes {
+  std::array<uint8_t, 256> shift_jis{};
+  std::array<uint8_t, 256> utf8{};
+};
+
+constexpr UsualSizes make_usual_sizes() {
+  UsualSizes sizes;
+  for (size_t lead = 0; lead < 256; ++lead) {
+    const char byte = static_cast<char>(lead);
+    sizes.shift_jis[lead] = is_lead_byte(byte) ? 2 : 1;
+    sizes.utf8[lead] = lead < 0x80 ? 1 : 3;
+  }
+  return sizes;
 }
 
+constexpr UsualSizes kUsualSizes = make_usual_sizes();
+
+// The width a character's first byte suggests.
+OddCharacter usual_width(char lead, PositionEncoding encoding) {
+  const auto index = static_cast<uint8_t>(lead);
+  return OddCharacter{0, kUsualSizes.shift_jis[index],
+                      encoding == PositionEncoding::UTF8 ? kUsualSizes.utf8[index] : uint8_t{1}};
+}
+
+// One pass over every character, so kept to a few table look-ups each: in
+// UTF-16 only a character beyond the first plane is odd.
 std::vector<OddCharacter> odd_characters(const std::string& shift_jis,
                                          const std::vector<EncodedCharacter>& characters,
                                          PositionEncoding encoding) {
   std::vector<OddCharacter> odd;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(shift_jis.data());
+  const bool utf8 = encoding == PositionEncoding::UTF8;
   size_t byte = 0;
-  for (const EncodedCharacter& character : characters) {
-    const OddCharacter usual = usual_width(shift_jis[byte], encoding);
-    const auto units = static_cast<uint8_t>(encoding == PositionEncoding::UTF8 ? character.utf8_size
-                                            : character.utf8_size == 4         ? 2
-                                                                               : 1);
-    if (usual.size != character.shift_jis_size || usual.units != units) {
+  for (const EncodedCharacter character : characters) {
+    const uint8_t lead = bytes[byte];
+    const bool odd_units =
+        utf8 ? character.utf8_size != kUsualSizes.utf8[lead] : character.utf8_size == 4;
+    if (odd_units || character.shift_jis_size != kUsualSizes.shift_jis[lead]) {
+      const auto units = static_cast<uint8_t>(utf8 ? character.utf8_size : odd_units ? 2 : 1);
       odd.push_back(OddCharacter{static_cast<uint32_t>(byte),
                                  static_cast<uint8_t>(character.shift_jis_size), units});
     }
@@ -158,10 +182,12 @@ class TextWalk {
 // followed by the padding the line walker reads.
 void tool_text(const std::string& shift_jis, size_t from, size_t to, std::string& out) {
   out.clear();
-  for (size_t byte = from; byte < to; ++byte) {
-    if (shift_jis[byte] != '\r') {
-      out += shift_jis[byte];
-    }
+  const std::string_view text = std::string_view(shift_jis).substr(from, to - from);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t cr = std::min(text.find('\r', pos), text.size());
+    out.append(text.substr(pos, cr - pos));
+    pos = cr + 1;
   }
   out.append(kTextPadding, '\0');
 }
@@ -170,28 +196,43 @@ std::string_view unpadded(const std::string& text) {
   return std::string_view(text).substr(0, text.size() - kTextPadding);
 }
 
+// The editor's lines that the tool's line [from, to) ends: one for each
+// carriage return not followed by a line feed.
+uint32_t lone_returns(std::string_view text, size_t from, size_t to) {
+  uint32_t count = 0;
+  const std::string_view line = text.substr(from, to - from);
+  for (size_t cr = line.find('\r'); cr != std::string_view::npos; cr = line.find('\r', cr + 1)) {
+    const size_t at = from + cr;
+    if (at + 1 == text.size() || text[at + 1] != '\n') {
+      ++count;
+    }
+  }
+  return count;
+}
+
 // The first byte of every kCheckpointLines-th line the tool reads.
 void place_checkpoints(const std::string& shift_jis, SongStates& states) {
-  const size_t ctrl_z = shift_jis.find(kCtrlZ);
-  states.text_end = static_cast<uint32_t>(ctrl_z == std::string::npos ? shift_jis.size() : ctrl_z);
+  const std::string_view text(shift_jis);
+  states.text_end = static_cast<uint32_t>(std::min(text.find(kCtrlZ), text.size()));
+  if (states.text_end == 0) {
+    return;
+  }
+  states.checkpoints.push_back(StateCheckpoint{0, 1, 0, WalkedState{}});
   uint32_t line_number = 1;
   uint32_t editor_line = 0;
-  if (states.text_end > 0) {
-    states.checkpoints.push_back(StateCheckpoint{0, 1, 0, WalkedState{}});
-  }
-  for (size_t byte = 0; byte < states.text_end; ++byte) {
-    const char lead = shift_jis[byte];
-    if (lead == '\r' && (byte + 1 == shift_jis.size() || shift_jis[byte + 1] != '\n')) {
-      ++editor_line;
+  size_t start = 0;
+  while (start < states.text_end) {
+    const size_t feed = std::min<size_t>(text.find('\n', start), states.text_end);
+    editor_line += lone_returns(text, start, feed);
+    if (feed == states.text_end) {
+      return;
     }
-    if (lead != '\n') {
-      continue;
-    }
+    start = feed + 1;
     ++editor_line;
     ++line_number;
-    if ((line_number - 1) % kCheckpointLines == 0 && byte + 1 < states.text_end) {
-      states.checkpoints.push_back(StateCheckpoint{static_cast<uint32_t>(byte + 1), line_number,
-                                                   editor_line, WalkedState{}});
+    if ((line_number - 1) % kCheckpointLines == 0 && start < states.text_end) {
+      states.checkpoints.push_back(
+          StateCheckpoint{static_cast<uint32_t>(start), line_number, editor_line, WalkedState{}});
     }
   }
 }
