@@ -32,7 +32,8 @@ namespace vodiv {
 //
 //   bool run_passed(size_t from, size_t to, ScanState state)
 //                                   before each stop and at the line's end:
-//                                   [from, to) was passed over in state
+//                                   [from, to) was passed over in state;
+//                                   false ends the walk
 //
 // The three commands move pos past what they take; false ends the walk.
 // Between the stops bytes are passed over unexamined, so a visitor that
