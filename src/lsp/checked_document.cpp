@@ -149,6 +149,7 @@ CheckedDocument check_document(const std::string& name, std::string utf8_text,
   DiscardSink discard;
   const ConversionNames names = name_conversion(name);
   convert_stream(source, discard, ConversionRequest{names.base, Console{}, &placer, 0});
+  document.states = index_song_states(text.shift_jis(), text.characters(), encoding);
   document.shift_jis = text.take_shift_jis();
   return document;
 }

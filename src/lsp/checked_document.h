@@ -8,6 +8,7 @@
 
 #include "check/check_file.h"
 #include "lsp/document_text.h"
+#include "lsp/song_states.h"
 
 namespace vodiv {
 
@@ -61,6 +62,7 @@ struct CheckedDocument {
   std::string shift_jis;                   // the text as the file holds it
   std::vector<FileSettings> settings;
   std::string expansion_text;
+  SongStates states;  // the state in force at any place
 
   std::string_view expansion_of(const PlacedExpansion& expansion) const;
   // The tool's line that starts at this byte of shift_jis.

@@ -42,6 +42,8 @@ class DocumentText {
   explicit DocumentText(std::string_view utf8_text);
 
   const std::string& shift_jis() const { return shift_jis_; }
+  // The widths of each character, in order.
+  const std::vector<EncodedCharacter>& characters() const { return characters_; }
   // Where the tool's line `line_number` (from 1, one that it read) starts
   // in the Shift_JIS bytes.
   size_t line_start(uint64_t line_number) const { return lines_[line_number - 1].byte; }
