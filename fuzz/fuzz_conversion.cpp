@@ -12,7 +12,8 @@
 //     a read block changes nothing;
 //   - a conversion that goes on after errors, as the companions' does, tells
 //     first what the stopping one tells, and after the first failing line
-//     tells what it tells when that line ends where its error begins.
+//     tells what it tells when that line ends where its error begins;
+//   - the editor's walk of the settings carries what that conversion does.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "host/byte_io.h"
 #include "host/text_file.h"
 #include "scanner/scanner.h"
+#include "scanner/state_walk.h"
 #include "support/byte_doubles.h"
 #include "support/tool_texts.h"
 
@@ -683,6 +685,30 @@ void check_recovery(std::string_view text, const std::vector<std::string_view>& 
       "after a failing line the conversion goes on as if that line ended at its error");
 }
 
+// The state a conversion that goes on past errors carries out of the text.
+vodiv::CarriedState carried_out_of(std::string_view text) {
+  vodiv::StringSource in(text);
+  vodiv::TextReader reader = vodiv::make_text_reader(in);
+  Recorder recorder(true);
+  vodiv::Scanner scanner = vodiv::make_scanner(vodiv::Console{}, kBaseName, &recorder);
+  vodiv::ByteBuffer block;
+  std::string_view lines;
+  while (vodiv::read_text_lines(reader, lines) == vodiv::ReadStatus::LINES) {
+    vodiv::scan_text_lines(scanner, lines, block);
+    block.clear();
+  }
+  return scanner.carried;
+}
+
+void check_state_walk(std::string_view text) {
+  std::string padded(text);
+  padded.append(vodiv::kTextPadding, '\0');
+  vodiv::WalkedState walked;
+  vodiv::walk_states(std::string_view(padded).substr(0, text.size()), walked);
+  require(walked.carried == carried_out_of(text),
+          "the walk of the settings carries what the conversion carries");
+}
+
 void check(std::string_view raw) {
   const Conversion run = convert(raw);
   require(convert(raw) == run, "the same bytes convert the same way twice");
@@ -717,6 +743,7 @@ void check(std::string_view raw) {
   }
 
   check_recovery(text, lines);
+  check_state_walk(text);
 
   for (std::string_view line : lines) {
     check_quiet_path(line, vodiv::BEND_SEMITONE);

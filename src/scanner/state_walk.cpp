@@ -55,14 +55,14 @@ class StateKeeper {
   }
 
   bool construct(LineText& line, size_t& pos) {
-    // Only whether it converts and where it ends are wanted.
-    const auto reading = read_brace<InPlaceTokens<0>>(line.text, pos, &settings());
-    if (reading.failed) {
-      return leave_line(line, pos, std::max(reading.fault.end, pos + 1));
+    // Only whether it converts and where it ends are wanted; a construct of
+    // more tokens than are held in place is read again with all of them, as
+    // the conversion does, since the shares of its notes depend on them.
+    const auto quick = read_brace<InPlaceTokens<kTokensInPlace>>(line.text, pos, &settings());
+    if (quick.notes.tokens.overflowed()) {
+      return took_construct(line, pos, read_brace(line.text, pos, &settings()));
     }
-    kind_ = PlaceKind::CONSTRUCT;
-    pos = reading.end_pos;
-    return true;
+    return took_construct(line, pos, quick);
   }
 
  protected:
@@ -74,6 +74,16 @@ class StateKeeper {
   size_t failed_end_ = 0;                // just past the failing command
 
  private:
+  template <class Reading>
+  bool took_construct(LineText& line, size_t& pos, const Reading& reading) {
+    if (reading.failed) {
+      return leave_line(line, pos, std::max(reading.fault.end, pos + 1));
+    }
+    kind_ = PlaceKind::CONSTRUCT;
+    pos = reading.end_pos;
+    return true;
+  }
+
   bool took(size_t& pos, size_t end, bool taken) {
     kind_ = taken ? PlaceKind::COMMAND : PlaceKind::MML;
     pos = end;

@@ -76,6 +76,10 @@ TEST(StateWalk, SaysWhatStandsAtAPlaceAndTheStateThere) {
       {"'A l8 {ce}4,40 c\n", 0, 15, PlaceKind::OUTSIDE, 0, 0, 16, "l8"},
       {"'A l8 C300 l16\n'A c\n", 1, 3, PlaceKind::MML, 3, 4, 16, "l8"},
       {"'A l8 l$zz\n'A c\n", 1, 3, PlaceKind::MML, 3, 4, 16, "l8"},
+      // Five notes in four clocks fail (210) though more notes than are
+      // held in place: the line is left before the l.
+      {"'A l8 {degab}#4 l16 c\n", 0, 6, PlaceKind::FAILED, 6, 15, 16, "l8"},
+      {"'A l8 {degab}#4 l16\n'A c\n", 1, 3, PlaceKind::MML, 3, 4, 16, "l8"},
       // A string runs over lines and hides what it holds.
       {"'\"abc\n'A l8 \" 'A c\n", 1, 3, PlaceKind::OUTSIDE, 0, 0, 32, ""},
       {"'\"abc\n'A l8 \" 'A c\n", 1, 11, PlaceKind::MML, 11, 12, 32, ""},
