@@ -25,11 +25,13 @@ class TextSource final : public ByteSource {
   size_t pos_ = 0;
 };
 
-Range place(const DocumentText& text, uint64_t line_number, size_t column, size_t end_column,
-            PositionEncoding encoding) {
+Range place(const CheckedDocument& document, uint64_t line_number, size_t column,
+            size_t end_column) {
+  const PositionMap& map = document.positions;
   Range range;
-  range.start = text.position(line_number, column, ByteSide::START, encoding);
-  range.end = text.position(line_number, std::max(column, end_column), ByteSide::END, encoding);
+  range.start = map.position(document.shift_jis, line_number, column, ByteSide::START);
+  range.end =
+      map.position(document.shift_jis, line_number, std::max(column, end_column), ByteSide::END);
   range.end = std::max(range.start, range.end);
   return range;
 }
@@ -59,27 +61,27 @@ bool holds(const Range& range, Position position) {
 // only what later answers need.
 class Placer final : public ConversionObserver {
  public:
-  Placer(const DocumentText& text, PositionEncoding encoding, CheckedDocument& document)
-      : text_(text), encoding_(encoding), document_(document) {}
+  explicit Placer(CheckedDocument& document) : document_(document) {}
 
   void diagnostic(const DiagnosticRecord& record, std::string_view) override {
     document_.diagnostics.push_back(PlacedDiagnostic{
-        place(text_, record.line_number, record.column, record.end_column, encoding_),
-        static_cast<uint32_t>(record.line_number), static_cast<uint32_t>(record.column),
-        static_cast<uint32_t>(record.end_column), record.whole_note_count, record.code});
+        place(document_, record.line_number, record.column, record.end_column),
+        static_cast<uint32_t>(record.line_number), static_cast<uint32_t>(record.begin),
+        static_cast<uint32_t>(record.column), static_cast<uint32_t>(record.end_column),
+        record.whole_note_count, record.code});
   }
 
   void expansion(const ExpansionRecord& record) override {
     if (document_.lines.empty() || document_.lines.back().line_number != record.line_number) {
       document_.lines.push_back(
           ExpansionLine{static_cast<uint32_t>(record.line_number),
-                        static_cast<uint32_t>(text_.line_start(record.line_number))});
+                        static_cast<uint32_t>(document_.positions.line_start(record.line_number))});
     }
     if (document_.settings.empty() || !(document_.settings.back() == *record.settings)) {
       document_.settings.push_back(*record.settings);
     }
     PlacedExpansion placed;
-    placed.range = place(text_, record.line_number, record.column, record.end_column, encoding_);
+    placed.range = place(document_, record.line_number, record.column, record.end_column);
     placed.line = static_cast<uint32_t>(document_.lines.size() - 1);
     placed.settings = static_cast<uint32_t>(document_.settings.size() - 1);
     placed.column = static_cast<uint32_t>(record.column);
@@ -91,8 +93,6 @@ class Placer final : public ConversionObserver {
   }
 
  private:
-  const DocumentText& text_;
-  PositionEncoding encoding_;
   CheckedDocument& document_;
 };
 
@@ -113,17 +113,21 @@ ExpansionNote CheckedDocument::note_of(const PlacedExpansion& expansion) const {
 CheckedDocument check_document(const std::string& name, std::string utf8_text,
                                PositionEncoding encoding) {
   CheckedDocument document;
-  DocumentText text(utf8_text);
-  std::string().swap(utf8_text);
-  TextSource source(text.shift_jis());
+  {
+    // The text's characters are let go of once the map keeps what it needs.
+    DocumentText text(utf8_text);
+    std::string().swap(utf8_text);
+    document.positions = PositionMap(text.shift_jis(), text.characters(), encoding);
+    document.shift_jis = text.take_shift_jis();
+  }
+  TextSource source(document.shift_jis);
   // Not longer than the text but for some long expansions; the room kept is
   // only touched as it fills.
-  document.expansion_text.reserve(text.shift_jis().size());
-  Placer placer(text, encoding, document);
+  document.expansion_text.reserve(document.shift_jis.size());
+  Placer placer(document);
   DiscardSink discard;
   const ConversionNames names = name_conversion(name);
   convert_stream(source, discard, ConversionRequest{names.base, Console{}, &placer, 0});
-  document.shift_jis = text.take_shift_jis();
   return document;
 }
 

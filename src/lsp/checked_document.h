@@ -8,6 +8,7 @@
 
 #include "check/check_file.h"
 #include "lsp/document_text.h"
+#include "lsp/position_map.h"
 
 namespace vodiv {
 
@@ -16,6 +17,7 @@ namespace vodiv {
 struct PlacedDiagnostic {
   Range range;
   uint32_t line_number = 0;  // the tool's, as in its report
+  uint32_t begin = 0;        // the first byte of the command or construct concerned
   uint32_t column = 0;
   uint32_t end_column = 0;
   int whole_note_count = 0;
@@ -49,6 +51,7 @@ struct CheckedDocument {
   std::deque<PlacedExpansion> expansions;  // in file order
   std::deque<ExpansionLine> lines;         // those with a construct
   std::string shift_jis;                   // the text as the file holds it
+  PositionMap positions;                   // of the tool's lines in shift_jis
   std::vector<FileSettings> settings;
   std::string expansion_text;
 
