@@ -161,4 +161,31 @@ std::string_view shares_picture_caption() {
   return "The clocks of each note:";
 }
 
+std::string part_symbol_detail(uint64_t lines, MessageLanguage language) {
+  const std::string count = std::to_string(lines);
+  if (language == MessageLanguage::JAPANESE) {
+    return join("\xE3\x83\x91\xE3\x83\xBC\xE3\x83\x88\xE3\x80\x81", count, " \xE8\xA1\x8C");
+  }
+  return join("part, ", count, lines == 1 ? " line" : " lines");
+}
+
+std::string run_symbol_name(uint64_t first_line, uint64_t last_line, MessageLanguage language) {
+  const std::string lines =
+      join(std::to_string(first_line), "\xE2\x80\x93", std::to_string(last_line));
+  if (language == MessageLanguage::JAPANESE) {
+    return join(lines, " \xE8\xA1\x8C\xE7\x9B\xAE");
+  }
+  return join("lines ", lines);
+}
+
+std::string_view comment_block_name(MessageLanguage language) {
+  return language == MessageLanguage::JAPANESE ? "\xE3\x82\xB3\xE3\x83\xA1\xE3\x83\xB3\xE3\x83\x88"
+                                               : "comment";
+}
+
+std::string_view title_block_name(MessageLanguage language) {
+  return language == MessageLanguage::JAPANESE ? "\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x88\xE3\x83\xAB"
+                                               : "title";
+}
+
 }  // namespace vodiv

@@ -5,7 +5,9 @@
 
 #include "check/options.h"
 #include "lsp/lsp_messages.h"
+#include "lsp/outline_answers.h"
 #include "lsp/protocol.h"
+#include "lsp/semantic_tokens.h"
 
 namespace vodiv {
 
@@ -146,6 +148,9 @@ class ServerSession {
         {"textDocument/hover", &ServerSession::hover},
         {"textDocument/inlayHint", &ServerSession::inlay_hints},
         {"textDocument/codeAction", &ServerSession::code_actions},
+        {"textDocument/semanticTokens/full", &ServerSession::semantic_tokens},
+        {"textDocument/documentSymbol", &ServerSession::document_symbols},
+        {"textDocument/foldingRange", &ServerSession::folding_ranges},
     };
     for (const RequestMethod& known : kRequests) {
       if (known.name != method) {
@@ -205,7 +210,13 @@ class ServerSession {
           {"textDocumentSync", {{"openClose", true}, {"change", SYNC_FULL}}},
           {"hoverProvider", true},
           {"inlayHintProvider", true},
-          {"codeActionProvider", {{"codeActionKinds", json::array({"refactor.rewrite"})}}}}},
+          {"codeActionProvider", {{"codeActionKinds", json::array({"refactor.rewrite"})}}},
+          {"semanticTokensProvider",
+           {{"legend",
+             {{"tokenTypes", kSemanticTokenTypes}, {"tokenModifiers", kSemanticTokenModifiers}}},
+            {"full", true}}},
+          {"documentSymbolProvider", true},
+          {"foldingRangeProvider", true}}},
         {"serverInfo", {{"name", "vodiv-lsp"}, {"version", server_.version_}}}};
     return result_of(json_text(result));
   }
@@ -287,6 +298,40 @@ class ServerSession {
       });
       out.text() += ']';
     };
+    return answer;
+  }
+
+  Answer semantic_tokens(json& params) {
+    std::string uri;
+    std::string error;
+    if (!decode_document_params(params, uri, error)) {
+      return invalid_params(error);
+    }
+    Answer answer;
+    answer.produce_result = semantic_tokens_result(server_.workspace_.find(uri));
+    return answer;
+  }
+
+  Answer document_symbols(json& params) {
+    std::string uri;
+    std::string error;
+    if (!decode_document_params(params, uri, error)) {
+      return invalid_params(error);
+    }
+    Answer answer;
+    answer.produce_result =
+        document_symbols_result(server_.workspace_.find(uri), server_.language_);
+    return answer;
+  }
+
+  Answer folding_ranges(json& params) {
+    std::string uri;
+    std::string error;
+    if (!decode_document_params(params, uri, error)) {
+      return invalid_params(error);
+    }
+    Answer answer;
+    answer.produce_result = folding_ranges_result(server_.workspace_.find(uri));
     return answer;
   }
 
