@@ -11,31 +11,42 @@ namespace vodiv {
 
 namespace {
 
-void append_symbols(TextPieces& out, const std::vector<SongSymbol>& symbols) {
-  out.text() += '[';
-  for (const SongSymbol& symbol : symbols) {
-    out.text() += &symbol == symbols.data() ? "{" : ",{";
-    if (!symbol.children.empty()) {
-      out.text() += "\"children\":";
-      append_symbols(out, symbol.children);
-      out.text() += ',';
-    }
-    if (!symbol.detail.empty()) {
-      out.text() += "\"detail\":";
-      append_json_string(out.text(), symbol.detail);
-      out.text() += ',';
-    }
-    out.text() += "\"kind\":" + std::to_string(symbol.kind) + ",\"name\":";
-    append_json_string(out.text(), symbol.name);
-    out.text() += ",\"range\":";
-    append_range(out.text(), symbol.range);
-    out.text() += ",\"selectionRange\":";
-    append_range(out.text(), symbol.selection);
-    out.text() += '}';
-    out.flush_if_full();
+void append_symbol(TextPieces& out, const SongSymbol& symbol) {
+  if (!symbol.detail.empty()) {
+    out.text() += "\"detail\":";
+    append_json_string(out.text(), symbol.detail);
+    out.text() += ',';
   }
-  out.text() += ']';
+  out.text() += "\"kind\":" + std::to_string(symbol.kind) + ",\"name\":";
+  append_json_string(out.text(), symbol.name);
+  out.text() += ",\"range\":";
+  append_range(out.text(), symbol.range);
+  out.text() += ",\"selectionRange\":";
+  append_range(out.text(), symbol.selection);
+  out.text() += '}';
+  out.flush_if_full();
 }
+
+// A part's children are its sections, found in the runs as they are written.
+void append_sections(TextPieces& out, const SongOutline& outline, char part,
+                     MessageLanguage language) {
+  out.text() += "\"children\":[";
+  bool first = true;
+  for (const PartRun& run : outline.runs) {
+    if (run.letter == part) {
+      out.text() += first ? "{" : ",{";
+      first = false;
+      append_symbol(out, section_symbol(run, language));
+    }
+  }
+  out.text() += "],";
+}
+
+struct OutlineAnswer {
+  SongOutline outline;
+  std::vector<SongSymbol> symbols;
+  MessageLanguage language;
+};
 
 }  // namespace
 
@@ -61,10 +72,23 @@ TextProducer semantic_tokens_result(const CheckedDocument* document) {
 }
 
 TextProducer document_symbols_result(const CheckedDocument* document, MessageLanguage language) {
-  auto symbols = std::make_shared<const std::vector<SongSymbol>>(
-      document == nullptr ? std::vector<SongSymbol>{}
-                          : song_symbols(outline_song(*document), language));
-  return [symbols](TextPieces& out) { append_symbols(out, *symbols); };
+  auto answer = std::make_shared<OutlineAnswer>();
+  if (document != nullptr) {
+    answer->outline = outline_song(*document);
+    answer->symbols = song_symbols(answer->outline, language);
+  }
+  answer->language = language;
+  return [answer](TextPieces& out) {
+    out.text() += '[';
+    for (const SongSymbol& symbol : answer->symbols) {
+      out.text() += &symbol == answer->symbols.data() ? "{" : ",{";
+      if (symbol.sections) {
+        append_sections(out, answer->outline, symbol.part, answer->language);
+      }
+      append_symbol(out, symbol);
+    }
+    out.text() += ']';
+  };
 }
 
 TextProducer folding_ranges_result(const CheckedDocument* document) {

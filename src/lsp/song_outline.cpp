@@ -192,9 +192,22 @@ class OutlineBuilder {
   }
 
   void close_run() {
-    if (run_open_) {
+    if (!run_open_) {
+      return;
+    }
+    run_open_ = false;
+    size_t& index = part_of_[static_cast<uint8_t>(run_.letter)];
+    if (index == 0) {
+      outline_.parts.push_back(PartSummary{run_.letter, run_.lines.range, run_.header});
+      index = outline_.parts.size();
+    }
+    PartSummary& part = outline_.parts[index - 1];
+    part.range.end = run_.lines.range.end;
+    part.lines += run_.lines.last_line - run_.lines.first_line + 1;
+    ++part.runs;
+    if (run_.lines.last_line > run_.lines.first_line) {
+      ++part.sections;
       outline_.runs.push_back(run_);
-      run_open_ = false;
     }
   }
 
@@ -209,6 +222,7 @@ class OutlineBuilder {
   PartRun run_;
   bool top_open_ = false;
   TopBlock top_;
+  std::array<size_t, 256> part_of_{};  // 0: not met yet, else its index in parts + 1
 };
 
 SongSymbol top_symbol(const TopBlock& block, MessageLanguage language) {
@@ -221,15 +235,6 @@ SongSymbol top_symbol(const TopBlock& block, MessageLanguage language) {
   symbol.kind = comment ? SYMBOL_FILE : SYMBOL_STRING;
   symbol.range = block.lines.range;
   symbol.selection = block.first_line;
-  return symbol;
-}
-
-SongSymbol run_symbol(const PartRun& run, MessageLanguage language) {
-  SongSymbol symbol;
-  symbol.name =
-      run_symbol_name(run.lines.range.start.line + 1, run.lines.range.end.line + 1, language);
-  symbol.range = run.lines.range;
-  symbol.selection = run.header;
   return symbol;
 }
 
@@ -248,33 +253,27 @@ std::vector<SongSymbol> song_symbols(const SongOutline& outline, MessageLanguage
   for (const TopBlock& block : outline.top) {
     symbols.push_back(top_symbol(block, language));
   }
-  const size_t first_part = symbols.size();
-  std::array<size_t, 256> part_of{};  // 0: not met yet, else its index + 1
-  std::vector<uint64_t> lines;
-  for (const PartRun& run : outline.runs) {
-    size_t& index = part_of[static_cast<uint8_t>(run.letter)];
-    if (index == 0) {
-      SongSymbol part;
-      part.name = std::string(1, run.letter);
-      part.range = run.lines.range;
-      part.selection = run.header;
-      symbols.push_back(std::move(part));
-      lines.push_back(0);
-      index = symbols.size() - first_part;
-    }
-    SongSymbol& part = symbols[first_part + index - 1];
-    part.range.end = run.lines.range.end;
-    part.children.push_back(run_symbol(run, language));
-    lines[index - 1] += run.lines.last_line - run.lines.first_line + 1;
-  }
-  for (size_t index = first_part; index < symbols.size(); ++index) {
-    SongSymbol& part = symbols[index];
-    part.detail = part_symbol_detail(lines[index - first_part], language);
-    if (part.children.size() == 1) {
-      part.children.clear();
-    }
+  for (const PartSummary& part : outline.parts) {
+    SongSymbol symbol;
+    symbol.name = std::string(1, part.letter);
+    symbol.detail = part_symbol_detail(part.lines, language);
+    symbol.range = part.range;
+    symbol.selection = part.header;
+    symbol.part = part.letter;
+    symbol.sections = part.runs > 1 && part.sections > 0;
+    symbols.push_back(std::move(symbol));
   }
   return symbols;
+}
+
+SongSymbol section_symbol(const PartRun& run, MessageLanguage language) {
+  SongSymbol symbol;
+  symbol.name =
+      run_symbol_name(run.lines.range.start.line + 1, run.lines.range.end.line + 1, language);
+  symbol.range = run.lines.range;
+  symbol.selection = run.header;
+  symbol.part = run.letter;
+  return symbol;
 }
 
 std::vector<FoldingStretch> folding_stretches(const SongOutline& outline) {

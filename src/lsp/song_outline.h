@@ -39,9 +39,24 @@ struct TopBlock {
   std::string name;  // the first line's words, in UTF-8; empty when it has none
 };
 
+// A part as a whole: from the start of its first line to the end of its
+// last, wherever the lines of other parts stand between.
+struct PartSummary {
+  char letter = 'A';
+  Range range;
+  Range header;        // of its first line
+  uint64_t lines = 0;  // in all its runs
+  uint64_t runs = 0;
+  uint64_t sections = 0;  // runs of more than one line
+};
+
 struct SongOutline {
   std::vector<TopBlock> top;
-  std::vector<PartRun> runs;              // in file order
+  std::vector<PartSummary> parts;  // in the order they first appear
+  // The runs of more than one line, in file order: those are the sections
+  // worth a place of their own. A part whose lines alternate with another's
+  // line by line has none, and then nothing here grows with the song.
+  std::vector<PartRun> runs;
   std::vector<LineStretch> strings;       // those that run over more than one line
   std::vector<LineStretch> comment_runs;  // two or more consecutive comment lines
 };
@@ -57,13 +72,17 @@ struct SongSymbol {
   SymbolKind kind = SYMBOL_MODULE;
   Range range;
   Range selection;
-  std::vector<SongSymbol> children;
+  char part = 0;          // the part's letter; 0 for a top block
+  bool sections = false;  // its runs of more than one line are its children
 };
 
 // The top blocks, then one symbol for each part in the order the parts
-// first appear, spanning its lines; a part met in more than one run holds
-// one child for each run.
+// first appear, spanning its lines. A part met in more than one run has
+// its runs of more than one line as children (section_symbol).
 std::vector<SongSymbol> song_symbols(const SongOutline& outline, MessageLanguage language);
+
+// A child of a part: one of its runs.
+SongSymbol section_symbol(const PartRun& run, MessageLanguage language);
 
 enum class FoldKind : uint8_t { COMMENT, REGION, PLAIN };
 

@@ -12,13 +12,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// In Shift_JIS: a comment "; 曲", a title string, then parts A, B and A.
+// In Shift_JIS: a comment "; 曲", a title string, then two lines of part
+// A, one of B and two of A.
 const std::string kSong =
     "; \x8B\xC8\n"
     "'\" Song \"\n"
     "'A l8 {ce}4 c\n"
+    "'A e\n"
     "'B {ceg}4\n"
-    "'A d\n";
+    "'A d\n"
+    "'A f\n";
 
 TEST(NeovimOutline, DocumentSymbolListsTheTopBlocksAndEachPart) {
   std::string pattern = (fs::temp_directory_path() / "vodiv-lsp-nvim-outline-XXXXXX").string();
@@ -65,15 +68,15 @@ TEST(NeovimOutline, DocumentSymbolListsTheTopBlocksAndEachPart) {
       {{"text", "[Module] A"}, {"lnum", 3}, {"col", 1}},
       {{"text",
         "[Module] lines 3\xE2\x80\x93"
-        "3"},
+        "4"},
        {"lnum", 3},
        {"col", 1}},
       {{"text",
-        "[Module] lines 5\xE2\x80\x93"
-        "5"},
-       {"lnum", 5},
+        "[Module] lines 6\xE2\x80\x93"
+        "7"},
+       {"lnum", 6},
        {"col", 1}},
-      {{"text", "[Module] B"}, {"lnum", 4}, {"col", 1}},
+      {{"text", "[Module] B"}, {"lnum", 5}, {"col", 1}},
   });
   EXPECT_EQ(seen["outline"], expected) << seen.dump();
   std::error_code ignored;

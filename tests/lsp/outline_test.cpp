@@ -147,18 +147,13 @@ TEST(DocumentSymbols, TheTopBlocksThenOnePartEachWithItsRuns) {
        {"name", "Title"},
        {"range", range(2, 0, 3, 8)},
        {"selectionRange", range(2, 0, 2, 8)}},
+      // Only a run of more than one line is a section of its own.
       {{"children", json::array({{{"kind", 2},
                                   {"name",
                                    "lines 6\xE2\x80\x93"
                                    "7"},
                                   {"range", range(5, 0, 6, 21)},
-                                  {"selectionRange", range(5, 0, 5, 2)}},
-                                 {{"kind", 2},
-                                  {"name",
-                                   "lines 9\xE2\x80\x93"
-                                   "9"},
-                                  {"range", range(8, 0, 8, 4)},
-                                  {"selectionRange", range(8, 0, 8, 2)}}})},
+                                  {"selectionRange", range(5, 0, 5, 2)}}})},
        {"detail", "part, 3 lines"},
        {"kind", 2},
        {"name", "A"},
@@ -177,7 +172,7 @@ TEST(DocumentSymbols, NamesInJapaneseAndBlocksWithoutWords) {
   LspSession lsp;
   lsp.initialize(json{{"locale", "ja"}});
   // A comment without words, a blank line, then settings for the compiler.
-  lsp.open(kUri, ";;\n\n#Title x\n#Tempo 120\n'A c\n'B d\n'A e\n");
+  lsp.open(kUri, ";;\n\n#Title x\n#Tempo 120\n'A c\n'A c\n'B d\n'A e\n'A e\n");
   const json symbols = whole_document_request(lsp, "textDocument/documentSymbol");
   ASSERT_EQ(symbols.size(), 4U) << symbols.dump();
   EXPECT_EQ(symbols[0]["name"], "\xE3\x82\xB3\xE3\x83\xA1\xE3\x83\xB3\xE3\x83\x88");  // コメント
@@ -186,10 +181,12 @@ TEST(DocumentSymbols, NamesInJapaneseAndBlocksWithoutWords) {
   EXPECT_EQ(symbols[1]["range"], range(2, 0, 3, 10));
   EXPECT_EQ(symbols[2]["detail"],
             "\xE3\x83\x91\xE3\x83\xBC\xE3\x83\x88\xE3\x80\x81"
-            "2 \xE8\xA1\x8C");
+            "4 \xE8\xA1\x8C");
+  ASSERT_EQ(symbols[2]["children"].size(), 2U) << symbols.dump();
   EXPECT_EQ(symbols[2]["children"][1]["name"],
-            "7\xE2\x80\x93"
-            "7 \xE8\xA1\x8C\xE7\x9B\xAE");
+            "8\xE2\x80\x93"
+            "9 \xE8\xA1\x8C\xE7\x9B\xAE");
+  EXPECT_FALSE(symbols[3].contains("children"));
 }
 
 TEST(FoldingRanges, CommentRunsStringsAndRunsOfAPart) {
