@@ -9,7 +9,10 @@
 //     before the failing one gives;
 //   - the same bytes give the same result twice, the text-mode reading is
 //     the same as reading the already cleaned text, and a line that crosses
-//     a read block changes nothing.
+//     a read block changes nothing;
+//   - a conversion that goes on after errors, as the companions' does, tells
+//     first what the stopping one tells, and after the first failing line
+//     tells what it tells when that line ends where its error begins.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -609,6 +612,77 @@ void check_failure(const Conversion& run, Cursor& cursor,
   }
 }
 
+// What an observed conversion tells, as comparable text: one entry per
+// diagnostic or expansion, with its line first.
+class Recorder final : public vodiv::ConversionObserver {
+ public:
+  explicit Recorder(bool resumes) : resumes_(resumes) {}
+
+  void diagnostic(const vodiv::DiagnosticRecord& record, std::string_view) override {
+    if (record.code != ResultCode::WARNING && first_error_line == 0) {
+      first_error_line = record.line_number;
+      first_error_begin = record.begin;
+    }
+    told.push_back({record.line_number, "d" + std::to_string(vodiv::code_number(record.code)) +
+                                            " " + std::to_string(record.column) + " " +
+                                            std::to_string(record.end_column)});
+  }
+  void expansion(const vodiv::ExpansionRecord& record) override {
+    told.push_back({record.line_number,
+                    "e" + std::to_string(record.column) + " " + std::string(record.expansion)});
+  }
+  bool resumes_after_error() override { return resumes_; }
+
+  std::vector<std::pair<uint64_t, std::string>> told;
+  uint64_t first_error_line = 0;
+  size_t first_error_begin = 0;
+
+ private:
+  bool resumes_;
+};
+
+Recorder observe(std::string_view text, bool resumes) {
+  vodiv::StringSource in(text);
+  vodiv::DiscardSink out;
+  vodiv::TextReader reader = vodiv::make_text_reader(in);
+  vodiv::TextWriter writer = vodiv::make_text_writer(out);
+  Recorder recorder(resumes);
+  vodiv::preprocess_file(reader, writer, kBaseName, vodiv::Console{}, &recorder);
+  return recorder;
+}
+
+void check_recovery(std::string_view text, const std::vector<std::string_view>& lines) {
+  const Recorder stopping = observe(text, false);
+  const Recorder going_on = observe(text, true);
+  require(going_on.told.size() >= stopping.told.size() &&
+              std::equal(stopping.told.begin(), stopping.told.end(), going_on.told.begin()),
+          "going on past errors tells first what stopping tells");
+  if (stopping.first_error_line == 0) {
+    require(going_on.told == stopping.told, "without an error both tell the same");
+    return;
+  }
+  const uint64_t failing = stopping.first_error_line;
+  const std::string_view line = lines[failing - 1];
+  const std::string cut =
+      join(lines, failing - 1) + std::string(line.substr(0, stopping.first_error_begin)) +
+      (line.ends_with('\n') ? "\n" : "") + std::string(text.substr(join(lines, failing).size()));
+  const Recorder ended_there = observe(cut, true);
+  const auto told_of = [](const Recorder& recorder, uint64_t from, uint64_t to) {
+    std::vector<std::pair<uint64_t, std::string>> some;
+    for (const auto& entry : recorder.told) {
+      if (entry.first >= from && entry.first <= to) {
+        some.push_back(entry);
+      }
+    }
+    return some;
+  };
+  require(told_of(going_on, failing, failing) == told_of(stopping, failing, failing),
+          "nothing more is told of the failing line");
+  require(
+      told_of(going_on, failing + 1, UINT64_MAX) == told_of(ended_there, failing + 1, UINT64_MAX),
+      "after a failing line the conversion goes on as if that line ended at its error");
+}
+
 void check(std::string_view raw) {
   const Conversion run = convert(raw);
   require(convert(raw) == run, "the same bytes convert the same way twice");
@@ -641,6 +715,8 @@ void check(std::string_view raw) {
               "no warning comes from a line after the failing one");
     }
   }
+
+  check_recovery(text, lines);
 
   for (std::string_view line : lines) {
     check_quiet_path(line, vodiv::BEND_SEMITONE);

@@ -1,12 +1,13 @@
 #include "check/options.h"
 
 #include <array>
+#include <cstdint>
 
 namespace vodiv {
 
 namespace {
 
-enum class OptionName : uint8_t { FORMAT, EXPLAIN, LANG, HELP, VERSION };
+enum class OptionName : uint8_t { FORMAT, EXPLAIN, MAX_ERRORS, FIRST_ERROR, LANG, HELP, VERSION };
 
 struct OptionForm {
   std::string_view name;
@@ -14,9 +15,11 @@ struct OptionForm {
   bool takes_value;
 };
 
-constexpr std::array<OptionForm, 5> kOptions = {{
+constexpr std::array<OptionForm, 7> kOptions = {{
     {"format", OptionName::FORMAT, true},
     {"explain", OptionName::EXPLAIN, false},
+    {"max-errors", OptionName::MAX_ERRORS, true},
+    {"first-error", OptionName::FIRST_ERROR, false},
     {"lang", OptionName::LANG, true},
     {"help", OptionName::HELP, false},
     {"version", OptionName::VERSION, false},
@@ -39,9 +42,31 @@ const OptionForm* find_option(std::string_view name) {
   return found;
 }
 
+// A count in decimal digits, as large as it fits.
+bool read_count(std::string_view value, uint64_t& count) {
+  if (value.empty()) {
+    return false;
+  }
+  count = 0;
+  for (const char digit : value) {
+    if (digit < '0' || digit > '9' || count > (UINT64_MAX - 9) / 10) {
+      return false;
+    }
+    count = count * 10 + static_cast<uint64_t>(digit - '0');
+  }
+  return true;
+}
+
 bool take_value(const OptionForm& form, std::string_view value, CheckOptions& options) {
   std::string option = "--";
   option += form.name;
+  if (form.option == OptionName::MAX_ERRORS) {
+    if (read_count(value, options.max_errors)) {
+      return true;
+    }
+    options.usage_error = invalid_argument_text(option, value, "a count of errors, 0 for no limit");
+    return false;
+  }
   if (form.option == OptionName::FORMAT) {
     if (value == "gnu" || value == "json") {
       options.format = value == "gnu" ? OutputFormat::GNU : OutputFormat::JSON;
@@ -56,6 +81,24 @@ bool take_value(const OptionForm& form, std::string_view value, CheckOptions& op
   }
   options.usage_error = invalid_argument_text(option, value, "ja, en");
   return false;
+}
+
+// An option without a value; true when it ends the reading.
+bool take_flag(const OptionForm& form, CheckOptions& options) {
+  switch (form.option) {
+    case OptionName::EXPLAIN:
+      options.explain = true;
+      return false;
+    case OptionName::FIRST_ERROR:
+      options.max_errors = 1;
+      return false;
+    case OptionName::HELP:
+      options.help = true;
+      return true;
+    default:
+      options.version = true;
+      return true;
+  }
 }
 
 }  // namespace
@@ -92,12 +135,10 @@ CheckOptions read_check_options(const std::vector<std::string_view>& arguments) 
         options.usage_error = unwanted_argument_text(full_name);
         return options;
       }
-      if (form->option == OptionName::EXPLAIN) {
-        options.explain = true;
-        continue;
+      if (take_flag(*form, options)) {
+        return options;
       }
-      (form->option == OptionName::HELP ? options.help : options.version) = true;
-      return options;
+      continue;
     }
     std::string_view value;
     if (equals != std::string_view::npos) {

@@ -15,6 +15,7 @@ enum class OutputFormat : uint8_t { GNU, JSON };
 struct CheckOptions {
   OutputFormat format = OutputFormat::GNU;
   bool explain = false;
+  uint64_t max_errors = 0;                  // per file; 0: no limit, 1: stop where vodiv stops
   std::optional<MessageLanguage> language;  // none: from the locale
   bool help = false;
   bool version = false;

@@ -15,12 +15,25 @@ constexpr size_t kBlockSize = 64 * 1024;
 class Reporter final : public ConversionObserver {
  public:
   Reporter(const std::string& name, const ReportRequest& request, ByteSink& out)
-      : form_{name, request.format, request.language}, explain_(request.explain), out_(out) {}
+      : form_{name, request.format, request.language},
+        explain_(request.explain),
+        max_errors_(request.max_errors),
+        out_(out) {}
 
   void diagnostic(const DiagnosticRecord& record, std::string_view line) override {
-    (record.code == ResultCode::WARNING ? outcome_.warnings : outcome_.errors) = true;
+    if (record.code == ResultCode::WARNING) {
+      outcome_.warnings = true;
+    } else {
+      outcome_.errors = true;
+    }
     append_diagnostic(block_, form_, record, line, screen_);
     hand_on(kBlockSize);
+  }
+
+  // A failed construct may give two records (200, then 201): it is one error.
+  bool resumes_after_error() override {
+    ++errors_;
+    return max_errors_ == 0 || errors_ < max_errors_;
   }
 
   void expansion(const ExpansionRecord& record) override {
@@ -51,6 +64,8 @@ class Reporter final : public ConversionObserver {
 
   LineForm form_;
   bool explain_;
+  uint64_t max_errors_;
+  uint64_t errors_ = 0;
   ByteSink& out_;
   ScreenColumns screen_;
   std::string block_;

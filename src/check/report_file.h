@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "check/options.h"
@@ -11,7 +12,8 @@ namespace vodiv {
 struct ReportRequest {
   OutputFormat format = OutputFormat::GNU;
   MessageLanguage language = MessageLanguage::ENGLISH;
-  bool explain = false;  // a line for every expansion too
+  bool explain = false;     // a line for every expansion too
+  uint64_t max_errors = 0;  // errors of a file before its checking stops; 0: no limit
 };
 
 // What one file gave.
@@ -22,7 +24,8 @@ struct FileOutcome {
 };
 
 // Checks the source as vodiv -S converts it and writes each line of the
-// report as it is found, in file order. Lines are handed on in blocks of
+// report as it is found, in file order. Unlike vodiv, the checking goes on
+// after an error with the next line, up to the request's limit. Lines are handed on in blocks of
 // whole lines, so what is held follows the longest line of the source, not
 // the number of lines reported.
 FileOutcome report_source(const std::string& name, ByteSource& source, const ReportRequest& request,

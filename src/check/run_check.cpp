@@ -18,7 +18,7 @@ constexpr int kErrors = 2;
 // was found, or nothing once a write failed.
 std::optional<int> report_files(const CheckOptions& options, MessageLanguage language,
                                 ByteSink& out) {
-  const ReportRequest request{options.format, language, options.explain};
+  const ReportRequest request{options.format, language, options.explain, options.max_errors};
   int status = kNothingFound;
   for (const std::string& name : options.files) {
     const FileOutcome outcome = report_file(name, request, out);

@@ -41,6 +41,11 @@ class ConversionObserver {
   virtual ~ConversionObserver() = default;
   virtual void diagnostic(const DiagnosticRecord& record, std::string_view line) = 0;
   virtual void expansion(const ExpansionRecord& record) = 0;
+  // Asked once after each failed command or construct, whose records (a
+  // 200 and its 201, say) are told by then: true leaves the rest of the
+  // failing line and goes on with the next, for a tool that shows every
+  // error of a song. The compiler's conversion stops at the first.
+  virtual bool resumes_after_error() { return false; }
 };
 
 // Everything a report needs, kept by the scanner for the whole file.

@@ -71,6 +71,9 @@ class Placer final : public ConversionObserver {
         record.whole_note_count, record.code});
   }
 
+  // The editor shows every error of the song, and what converts around them.
+  bool resumes_after_error() override { return true; }
+
   void expansion(const ExpansionRecord& record) override {
     if (document_.lines.empty() || document_.lines.back().line_number != record.line_number) {
       document_.lines.push_back(

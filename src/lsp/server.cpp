@@ -43,6 +43,20 @@ Answer invalid_params(const std::string& detail) {
   return failure(INVALID_PARAMS, invalid_params_text(detail));
 }
 
+void append_diagnostic(std::string& out, const PlacedDiagnostic& placed, MessageLanguage language) {
+  out += "{\"code\":";
+  out += std::to_string(code_number(placed.code));
+  out += ",\"message\":";
+  append_json_string(out, check_message(placed.code, placed.whole_note_count, language));
+  out += ",\"range\":";
+  append_range(out, placed.range);
+  out += ",\"severity\":";
+  out += std::to_string(placed.code == ResultCode::WARNING ? SEVERITY_WARNING : SEVERITY_ERROR);
+  out += ",\"source\":";
+  append_json_string(out, lsp_source_name());
+  out += '}';
+}
+
 }  // namespace
 
 // One message's handling, with the server's state at hand.
@@ -356,41 +370,39 @@ class ServerSession {
     std::string error;
     if (decode_did_close(params, uri, error)) {
       server_.workspace_.close(uri);
-      publish(uri, nullptr, CheckedDocument{});
+      publish(uri, nullptr, nullptr);
     }
   }
 
   void open(DocumentContent& content) {
     const Workspace::Document& document =
         server_.workspace_.open(content.uri, std::move(content.text), content.version);
-    publish(content.uri, &document.version, document.checked);
+    publish(content.uri, &document.version, &document.checked.diagnostics);
   }
 
-  void publish(const std::string& uri, const long long* version, const CheckedDocument& checked) {
-    std::string params = "{\"diagnostics\":[";
-    for (const PlacedDiagnostic& placed : checked.diagnostics) {
-      params += params.back() == '[' ? "{\"code\":" : ",{\"code\":";
-      params += std::to_string(code_number(placed.code));
-      params += ",\"message\":";
-      append_json_string(params,
-                         check_message(placed.code, placed.whole_note_count, server_.language_));
-      params += ",\"range\":";
-      append_range(params, placed.range);
-      params += ",\"severity\":";
-      params +=
-          std::to_string(placed.code == ResultCode::WARNING ? SEVERITY_WARNING : SEVERITY_ERROR);
-      params += ",\"source\":";
-      append_json_string(params, lsp_source_name());
-      params += '}';
-    }
-    params += "],\"uri\":";
-    append_json_string(params, uri);
+  // Produced in pieces: a song with an error on every line has millions.
+  // None for a document that was closed.
+  void publish(const std::string& uri, const long long* version,
+               const std::deque<PlacedDiagnostic>* diagnostics) {
+    std::string tail = "],\"uri\":";
+    append_json_string(tail, uri);
     if (version != nullptr) {
-      params += ",\"version\":";
-      params += std::to_string(*version);
+      tail += ",\"version\":";
+      tail += std::to_string(*version);
     }
-    params += '}';
-    send(notification_text("textDocument/publishDiagnostics", params));
+    tail += "}}";
+    out_.messages.push_back(OutgoingMessage{
+        {}, [diagnostics, language = server_.language_, tail = std::move(tail)](TextPieces& out) {
+          out.text() +=
+              "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\","
+              "\"params\":{\"diagnostics\":[";
+          for (size_t index = 0; diagnostics != nullptr && index < diagnostics->size(); ++index) {
+            out.text() += index == 0 ? "" : ",";
+            append_diagnostic(out.text(), (*diagnostics)[index], language);
+            out.flush_if_full();
+          }
+          out.text() += tail;
+        }});
   }
 
   LanguageServer& server_;

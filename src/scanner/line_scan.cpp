@@ -42,6 +42,11 @@ class LineConverter {
 
   bool takes_whole_note() const { return !scanner_.carried.settings.whole_count_set; }
 
+  bool resumes_after_error() {
+    ConversionObserver* observer = scanner_.diagnostics.observer;
+    return observer != nullptr && observer->resumes_after_error();
+  }
+
   void line_begins() {
     ++scanner_.diagnostics.line_number;
     line_start_ = block_.size();
@@ -102,6 +107,9 @@ class LineConverter {
     }
     output_line.discard();
     code_ = code;
+    if (!is_failure(scanner_.first_error)) {
+      scanner_.first_error = code;
+    }
     return false;
   }
 

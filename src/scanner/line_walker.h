@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -28,6 +29,9 @@ namespace vodiv {
 //   bool whole_note(LineText& line, size_t& pos)   at a C
 //   bool length(LineText& line, size_t& pos)       at an l
 //   bool construct(LineText& line, size_t& pos)    at a '{' that starts one
+//   bool resumes_after_error()                    optional: after a command
+//                                   gave false, leave the rest of the line
+//                                   and go on with the next
 //
 // and, if it wants them (SeesLexicalSpans), the stretches the walker reads
 // itself: comments, strings, part headers and key signatures,
@@ -100,6 +104,24 @@ bool take_stop(LineText& line, ScanState& state, size_t& pos, Visitor& visitor) 
   }
 }
 
+template <class Visitor>
+bool resumes_after_error(Visitor& visitor) {
+  if constexpr (requires { visitor.resumes_after_error(); }) {
+    return visitor.resumes_after_error();
+  } else {
+    return false;
+  }
+}
+
+// Where the line after a failed command starts. What the line set before
+// the failure stays set; a command only fails outside a string, so no
+// string is open.
+inline size_t past_failed_line(std::string_view text, size_t pos, bool& in_string) {
+  in_string = false;
+  const size_t end = find_in_line(text, std::min(pos, text.size()), '\n');
+  return end == text.size() ? end : end + 1;
+}
+
 // Walks the line at the start of text; returns where the next line starts
 // (text.size() after the last one), or npos when a command ended the walk.
 template <class Visitor>
@@ -123,7 +145,8 @@ size_t walk_line(std::string_view text, bool& in_string, Visitor& visitor) {
       return pos == text.size() ? pos : pos + 1;
     }
     if (!take_stop(line, state, pos, visitor)) {
-      return std::string_view::npos;
+      return resumes_after_error(visitor) ? past_failed_line(text, pos, in_string)
+                                          : std::string_view::npos;
     }
   }
 }

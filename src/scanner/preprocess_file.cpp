@@ -9,7 +9,7 @@ ResultCode preprocess_file(TextReader& source, TextWriter& intermediate, std::st
   for (;;) {
     const ReadStatus status = read_text_lines(source, lines);
     if (status == ReadStatus::END) {
-      return scan_result(scanner);
+      return file_result(scanner);
     }
     if (status == ReadStatus::FAILED) {
       report_plain(scanner.diagnostics, ResultCode::SOURCE_NOT_OPENED);

@@ -32,6 +32,7 @@ struct CarriedState {
 struct Scanner {
   CarriedState carried;
   Diagnostics diagnostics;
+  ResultCode first_error = ResultCode::OK;  // the conversion went on past it, when observed
 };
 
 // A scanner for one file, whose reports go to the console (or nowhere, for
@@ -44,11 +45,18 @@ inline ResultCode scan_result(const Scanner& scanner) {
   return scanner.diagnostics.warning_written ? ResultCode::WARNING : ResultCode::OK;
 }
 
+// What a whole file gave: the first error even when the conversion went on
+// past it, else scan_result.
+inline ResultCode file_result(const Scanner& scanner) {
+  return is_failure(scanner.first_error) ? scanner.first_error : scan_result(scanner);
+}
+
 // Converts a stretch of whole lines, as read_text_lines hands it out (it is
 // followed by kTextPadding readable bytes), onto the end of block, each line
 // feed written as carriage return and line feed. Returns the error that
 // stopped it, with the failing line's text taken off the block again, or
-// else scan_result.
+// else scan_result. A line whose error the observer goes on past is left
+// out of the block whole.
 ResultCode scan_text_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block);
 
 // Converts the whole source into the intermediate file. A failed read is

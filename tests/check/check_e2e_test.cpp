@@ -205,7 +205,7 @@ const std::string kTryHelp = "Try 'vodiv-check --help' for more information.\n";
 TEST_F(Check, SeveralFilesInOneRunWriteNothingAndRunNoCompiler) {
   const Files files = {
       {"warn.upi", "'A l3 c\n"},
-      {"bad.upi", "; two errors, only the first counts\n'A {ce}4 C300\n'A {c}\n"},
+      {"bad.upi", "; an error on each line\n'A {ce}4 C300\n'A {c}\n"},
       {"clean.upi", "'A {ce}4 {ceg}4\n"},
       {"dir.upi/", ""},
       {"DEMO.MPI", "'A {c}\n"},
@@ -216,6 +216,7 @@ TEST_F(Check, SeveralFilesInOneRunWriteNothingAndRunNoCompiler) {
   EXPECT_EQ(r.out, "warn.upi:1:4: warning: " + kNotWhole +
                        " [101]\n"
                        "bad.upi:2:10: error: the number is greater than 255 [203]\n"
+                       "bad.upi:3:7: error: a brace needs at least two notes [201]\n"
                        "missing.upi: error: cannot open or read the source file [103]\n"
                        "dir.upi: error: cannot open or read the source file [103]\n"
                        "DEMO.MPI: error: the intermediate file would be the source file "
@@ -313,6 +314,50 @@ TEST_F(Check, JsonExpansionsRebuildTheIntermediateFileOfVodiv) {
   EXPECT_EQ(rebuilt, read_file(VODIV_EXAMPLES "/DEMO.MPI.expected"));
 }
 
+// --first-error reports what vodiv reports, line for line and code for code;
+// without it every line's error is reported, and --max-errors counts them.
+TEST_F(Check, FirstErrorIsWhereVodivStops) {
+  const std::string song =
+      "'A C96 {ce}4\n"
+      "'A {c+ d} l8\n"   // 200 and 201: one error
+      "'A l3 {ce}300\n"  // 96 / 300: a warning, then 204
+      "'A {ceg}4\n"
+      "'A l#256\n";
+  add_files({{"song.upi", song}});
+  const Outcome vodiv = run(VODIV_BINARY, {"-S", "song.upi"});
+  const Outcome first = check({"--first-error", "song.upi"});
+  // vodiv's headers, as line:code, against vodiv-check's records.
+  std::vector<std::string> reported;
+  for (const std::string& line : split_lines(vodiv.err)) {
+    const size_t open = line.find("(000");
+    const size_t code = line.rfind(' ');
+    if (open != std::string::npos && line.find("Error") != std::string::npos) {
+      reported.push_back(std::to_string(std::stoi(line.substr(open + 1, 5))) + ":" +
+                         line.substr(code + 1));
+    }
+  }
+  std::vector<std::string> checked;
+  for (const std::string& line : split_lines(first.out)) {
+    checked.push_back(line.substr(9, line.find(':', 9) - 9) + ":" +
+                      line.substr(line.rfind('[') + 1, 3));
+  }
+  EXPECT_EQ(checked, (std::vector<std::string>{"2:200", "2:201"}));
+  EXPECT_EQ(checked, reported) << vodiv.err;
+  EXPECT_EQ(first.code, 2);
+
+  const std::string every = check({"song.upi"}).out;
+  EXPECT_TRUE(every.starts_with(first.out));
+  EXPECT_EQ(every.substr(first.out.size()),
+            "song.upi:3:7: warning: " + kNotWhole +
+                " [101]\n"
+                "song.upi:3:11: error: the count is less than 1 (C96) [204]\n"
+                "song.upi:5:4: error: the number is greater than 255 [203]\n");
+  EXPECT_EQ(check({"--max-errors=1", "song.upi"}).out, first.out);
+  EXPECT_EQ(check({"--max-errors", "2", "song.upi"}).out,
+            every.substr(0, every.find("song.upi:5:")));
+  EXPECT_EQ(check({"--first-error", "--max-errors=0", "song.upi"}).out, every);
+}
+
 TEST_F(Check, HelpVersionAndUsageErrors) {
   const Outcome help = check({"--help"});
   EXPECT_EQ(split_lines(help.out).at(0), "Usage: vodiv-check [OPTION]... FILE...");
@@ -339,6 +384,16 @@ TEST_F(Check, HelpVersionAndUsageErrors) {
        "vodiv-check: invalid argument 'xml' for '--format' (valid: gnu, json)\n"},
       {{"-S", "a.upi"}, "vodiv-check: unrecognized option '-S'\n"},
       {{"a.upi", "--lang"}, "vodiv-check: option '--lang' requires an argument\n"},
+      {{"--max-errors=-1", "a.upi"},
+       "vodiv-check: invalid argument '-1' for '--max-errors' (valid: a count of errors, 0 for "
+       "no limit)\n"},
+      {{"--max-errors", "99999999999999999999", "a.upi"},
+       "vodiv-check: invalid argument '99999999999999999999' for '--max-errors' (valid: a count "
+       "of errors, 0 for no limit)\n"},
+      {{"--first-error=1", "a.upi"},
+       "vodiv-check: option '--first-error' doesn't allow an argument\n"},
+      // --f could be --format or --first-error.
+      {{"--f=gnu", "a.upi"}, "vodiv-check: unrecognized option '--f'\n"},
   };
   for (const Case& test : cases) {
     const Outcome r = check(test.args);

@@ -14,6 +14,7 @@ namespace {
 
 using testing::gnu_lines;
 using testing::json_lines;
+using testing::Report;
 using testing::report_text;
 using testing::split_lines;
 using testing::StringSink;
@@ -161,12 +162,14 @@ const std::vector<DiagnosticCase> kDiagnosticCases = {
      "'A {ce}4 l$1g\n",
      "song.upi:1:10: error: bad hexadecimal value [211]\n",
      {record(at(1, 10, 14), "error", 211, "bad hexadecimal value")}},
-    {"line numbers are editor lines; the first error ends the file",
+    {"line numbers are editor lines; an error leaves the rest of its line",
      "; title\n'A c\n'A l3 c\n'A {ce}4,0 {c}\n'A {c}\n",
      "song.upi:3:4: warning: " + std::string(kNotWhole) +
-         " [101]\nsong.upi:4:10: error: the delay or speed is less than 1 [206]\n",
+         " [101]\nsong.upi:4:10: error: the delay or speed is less than 1 [206]\n"
+         "song.upi:5:7: error: a brace needs at least two notes [201]\n",
      {record(at(3, 4, 6), "warning", 101, kNotWhole),
-      record(at(4, 10, 11), "error", 206, "the delay or speed is less than 1")}},
+      record(at(4, 10, 11), "error", 206, "the delay or speed is less than 1"),
+      record(at(5, 7, 7), "error", 201, "a brace needs at least two notes")}},
     {"a clean file gives nothing", "'A C96 l8 {ce}4 {ceg}4 c\n", "", {}},
 };
 
@@ -175,6 +178,80 @@ TEST(CheckDiagnostics, GnuLinesAndJsonRecords) {
     SCOPED_TRACE(test.what);
     EXPECT_EQ(gnu_lines(test.source), test.gnu);
     expect_json_lines(json_lines(test.source), test.json);
+  }
+}
+
+// After an error the rest of its line is left, and the next line is read
+// with what the failing line had set before the error.
+const char* const kSettledSong =
+    "'A C96 l8 {c '\"\n"      // C and l taken, then 200 and 201; the string is never opened
+    "'A {ce}\n"               // 96 / 8: 12 clocks
+    "'A {+f} {ce}300 {fa}\n"  // the key stays; {fa} after the error is left
+    "'A {fa}4 l1000\n"        // f sharp; the l that fails changes nothing
+    "'A {ce}\n";
+
+std::string note(int line, const std::string& text) {
+  return "song.upi:" + std::to_string(line) + ":4: note: " + text + "\n";
+}
+
+const std::string kSettledRecords[] = {
+    "song.upi:1:13: error: a brace holds something other than notes [200]\n"
+    "song.upi:1:14: error: a brace needs at least two notes [201]\n",
+    note(2,
+         "{ce} -> c_e1,1,19 (default length 12 clocks; 4 semitones = 200 units over (12 - delay "
+         "1) / speed 1 = 11 steps: rate 200 / 11 + 1 = 19)") +
+        "song.upi:3:9: warning: " + kNotWhole +
+        " [101]\n"
+        "song.upi:3:13: error: the count is less than 1 (C96) [204]\n",
+    note(4,
+         "{fa}4 -> f4_a1,1,7 (96 / 4 = 24 clocks; 3 semitones = 150 units over (24 - delay 1) / "
+         "speed 1 = 23 steps: rate 150 / 23 + 1 = 7)") +
+        "song.upi:4:10: warning: " + kNotWhole +
+        " [101]\n"
+        "song.upi:4:10: error: the number is greater than 255 [203]\n",
+    note(5,
+         "{ce} -> c_e1,1,19 (default length 12 clocks; 4 semitones = 200 units over (12 - delay "
+         "1) / speed 1 = 11 steps: rate 200 / 11 + 1 = 19)"),
+};
+
+TEST(CheckDiagnostics, CheckingGoesOnAfterAnErrorUpToTheLimit) {
+  const std::string& first = kSettledRecords[0];
+  const std::string up_to_second = first + kSettledRecords[1];
+  const std::string up_to_third = up_to_second + kSettledRecords[2];
+  const std::string every = up_to_third + kSettledRecords[3];
+  struct Case {
+    std::string source;
+    uint64_t max_errors;
+    std::string report;
+  };
+  const Case cases[] = {
+      {kSettledSong, 0, every},
+      // One error is where vodiv stops; a 200 and its 201 are one error.
+      {kSettledSong, 1, first},
+      {kSettledSong, 2, up_to_second},
+      // The third error ends the checking: line 5 is never read.
+      {kSettledSong, 3, up_to_third},
+      {kSettledSong, 4, every},
+      {kSettledSong, 100, every},
+      // A string that closes on the failing line is not open on the next.
+      {"'\"abc\ndef\" 'A {c}\n'A {ce}4\n", 0,
+       "song.upi:2:12: error: a brace needs at least two notes [201]\n" +
+           note(3,
+                "{ce}4 -> c4_e1,1,7 (128 / 4 = 32 clocks; 4 semitones = 200 units over (32 - "
+                "delay 1) / speed 1 = 31 steps: rate 200 / 31 + 1 = 7)")},
+      // A C that fails sets nothing, so a later one is still taken.
+      {"'A C300 {ce}\n'A C96 {ce}4\n", 0,
+       "song.upi:1:4: error: the number is greater than 255 [203]\n"
+       "song.upi:2:8: note: {ce}4 -> c4_e1,1,9 (96 / 4 = 24 clocks; 4 semitones = 200 units "
+       "over (24 - delay 1) / speed 1 = 23 steps: rate 200 / 23 + 1 = 9)\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.source + " with at most " + std::to_string(test.max_errors));
+    const Report report = report_text(
+        test.source,
+        ReportRequest{OutputFormat::GNU, MessageLanguage::ENGLISH, true, test.max_errors});
+    EXPECT_EQ(report.out, test.report);
+    EXPECT_TRUE(report.outcome.errors);
   }
 }
 

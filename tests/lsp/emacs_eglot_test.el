@@ -3,7 +3,7 @@
 ;; Run in batch by CTest: emacs --batch -l ert -l THIS -f ert-run-tests-batch-and-exit,
 ;; with VODIV_EDITORS naming the editors folder and vodiv-lsp on PATH. A song
 ;; is opened as Shift_JIS in vodiv-mode, eglot attaches the server, and the
-;; test looks at flymake's diagnostic, the hover and the code action. Each
+;; tests look at flymake's diagnostics, the hover and the code action. Each
 ;; wait ends as soon as what it waits for has come; its limit, a minute,
 ;; only ends a hung one, and the failure then says what was waited for.
 
@@ -34,50 +34,80 @@
     (goto-char pos)
     (buffer-substring-no-properties pos (line-end-position))))
 
-(ert-deftest vodiv-eglot-diagnostic-hover-and-code-action ()
-  ;; "'A ;日本;<tab>{ce}4,10,5 c" and "'A ;ｱｲ;<tab>{ce}4,300 c" in Shift_JIS.
-  (let* ((dir (vodiv-test-song
-               (concat "'A ;\x93\xFA\x96\x7B;\t{ce}4,10,5 c\n"
-                       "'A ;\xB1\xB2;\t{ce}4,300 c\n")))
+;; Opens song.upi holding BYTES in a fresh folder and calls TEST in its
+;; buffer; afterwards the server, the buffer and the folder are gone.
+(defun vodiv-test-in-song (bytes test)
+  (let* ((dir (vodiv-test-song bytes))
          (eglot-sync-connect t)
          (buffer (find-file-noselect (expand-file-name "song.upi" dir))))
     (unwind-protect
         (with-current-buffer buffer
-          (should (eq major-mode 'vodiv-mode))
-          (should (eq (coding-system-base buffer-file-coding-system) 'japanese-cp932))
-          (should (equal (buffer-substring-no-properties (point-min) (line-end-position))
-                         "'A ;日本;\t{ce}4,10,5 c"))
-          (apply #'eglot (eglot--guess-contact))
-          (vodiv-test-wait "eglot to manage the song" (lambda () (eglot-current-server)))
-          ;; Flymake waits for the first command before it checks; batch
-          ;; Emacs runs none, so the check is started as that command would.
-          (flymake-start)
-          (vodiv-test-wait "flymake's diagnostic" (lambda () (flymake-diagnostics)))
-          (let ((diagnostics (flymake-diagnostics)))
-            (should (= (length diagnostics) 1))
-            (let ((diagnostic (car diagnostics)))
-              (should (eq (flymake-diagnostic-type diagnostic) 'eglot-error))
-              (should (equal (vodiv-test-rest-of-line (flymake-diagnostic-beg diagnostic))
-                             "300 c"))
-              (should (equal (buffer-substring-no-properties
-                              (flymake-diagnostic-beg diagnostic)
-                              (flymake-diagnostic-end diagnostic))
-                             "300"))))
-          (goto-char (point-min))
-          (search-forward "{")
-          (backward-char)
-          (let ((hover (jsonrpc-request (eglot-current-server) :textDocument/hover
-                                        (eglot--TextDocumentPositionParams))))
-            (should (string-match-p (regexp-quote "`{ce}4,10,5` → `c4_e10,5,51`")
-                                    (plist-get (plist-get hover :contents) :value))))
-          (eglot-code-actions (point) (+ (point) 10) "refactor.rewrite" t)
-          (should (equal (buffer-substring-no-properties (point-min) (line-end-position))
-                         "'A ;日本;\tc4_e10,5,51 c")))
+          (funcall test))
       (let ((server (with-current-buffer buffer (eglot-current-server))))
         (when server
           (eglot-shutdown server)))
       (with-current-buffer buffer (set-buffer-modified-p nil))
       (kill-buffer buffer)
       (delete-directory dir t))))
+
+;; Attaches the server to the current buffer and lets flymake check it.
+(defun vodiv-test-attach ()
+  (apply #'eglot (eglot--guess-contact))
+  (vodiv-test-wait "eglot to manage the song" (lambda () (eglot-current-server)))
+  ;; Flymake waits for the first command before it checks; batch Emacs runs
+  ;; none, so the check is started as that command would.
+  (flymake-start))
+
+(ert-deftest vodiv-eglot-diagnostic-hover-and-code-action ()
+  ;; "'A ;日本;<tab>{ce}4,10,5 c" and "'A ;ｱｲ;<tab>{ce}4,300 c" in Shift_JIS.
+  (vodiv-test-in-song
+   (concat "'A ;\x93\xFA\x96\x7B;\t{ce}4,10,5 c\n"
+           "'A ;\xB1\xB2;\t{ce}4,300 c\n")
+   (lambda ()
+     (should (eq major-mode 'vodiv-mode))
+     (should (eq (coding-system-base buffer-file-coding-system) 'japanese-cp932))
+     (should (equal (buffer-substring-no-properties (point-min) (line-end-position))
+                    "'A ;日本;\t{ce}4,10,5 c"))
+     (vodiv-test-attach)
+     (vodiv-test-wait "flymake's diagnostic" (lambda () (flymake-diagnostics)))
+     (let ((diagnostics (flymake-diagnostics)))
+       (should (= (length diagnostics) 1))
+       (let ((diagnostic (car diagnostics)))
+         (should (eq (flymake-diagnostic-type diagnostic) 'eglot-error))
+         (should (equal (vodiv-test-rest-of-line (flymake-diagnostic-beg diagnostic))
+                        "300 c"))
+         (should (equal (buffer-substring-no-properties
+                         (flymake-diagnostic-beg diagnostic)
+                         (flymake-diagnostic-end diagnostic))
+                        "300"))))
+     (goto-char (point-min))
+     (search-forward "{")
+     (backward-char)
+     (let ((hover (jsonrpc-request (eglot-current-server) :textDocument/hover
+                                   (eglot--TextDocumentPositionParams))))
+       (should (string-match-p (regexp-quote "`{ce}4,10,5` → `c4_e10,5,51`")
+                               (plist-get (plist-get hover :contents) :value))))
+     (eglot-code-actions (point) (+ (point) 10) "refactor.rewrite" t)
+     (should (equal (buffer-substring-no-properties (point-min) (line-end-position))
+                    "'A ;日本;\tc4_e10,5,51 c")))))
+
+;; Errors on lines 1, 3 and 5, each line checked after the one before failed.
+(ert-deftest vodiv-eglot-every-line-with-an-error ()
+  (vodiv-test-in-song
+   "'A C96 {ce}4,300\n'A {ce}4\n'A {c}\n'A {ceg}4\n'A l#256\n"
+   (lambda ()
+     (vodiv-test-attach)
+     (vodiv-test-wait "flymake's three diagnostics"
+                      (lambda () (= (length (flymake-diagnostics)) 3)))
+     (should (equal (mapcar (lambda (diagnostic)
+                              (let ((beg (flymake-diagnostic-beg diagnostic)))
+                                (list (line-number-at-pos beg)
+                                      (flymake-diagnostic-type diagnostic)
+                                      (vodiv-test-rest-of-line beg))))
+                            (sort (flymake-diagnostics)
+                                  (lambda (a b) (< (flymake-diagnostic-beg a)
+                                                   (flymake-diagnostic-beg b)))))
+                    ;; Flymake widens the empty range of 201 to the brace before it.
+                    '((1 eglot-error "300") (3 eglot-error "}") (5 eglot-error "l#256")))))))
 
 ;;; emacs_eglot_test.el ends here

@@ -211,6 +211,41 @@ TEST(Diagnostics, AChangeThatFixesTheErrorClearsItAndClosingClearsAll) {
   EXPECT_EQ(lsp.shut_down(), 0);
 }
 
+// An error leaves the rest of its line only: the lines after it are
+// checked with what came before, and answer hovers and hints.
+TEST(Diagnostics, EveryLineWithAnErrorAndTheConstructsBetween) {
+  const std::string song =
+      "'A C96 {ce}4,300\n"  // 205; the C96 before it stays
+      "'A {ce}4\n"
+      "'A {c}\n"  // 201
+      "'A {ceg}4\n"
+      "'A l#256\n";  // 203
+  LspSession lsp;
+  lsp.initialize();
+  lsp.open(kUri, song);
+  const json params = lsp.notification("textDocument/publishDiagnostics");
+  std::vector<std::pair<int, int>> found;
+  for (const json& diagnostic : params["diagnostics"]) {
+    found.emplace_back(diagnostic["range"]["start"]["line"], diagnostic["code"]);
+  }
+  EXPECT_EQ(found, (std::vector<std::pair<int, int>>{{0, 205}, {2, 201}, {4, 203}}))
+      << params.dump();
+
+  const json hints = lsp.request("textDocument/inlayHint", json{{"textDocument", document(kUri)},
+                                                                {"range", range(0, 0, 5, 0)}});
+  EXPECT_EQ(hints["result"],
+            json::array({
+                json{{"position", position(1, 8)}, {"label", "→ c4_e1,1,9"}, {"paddingLeft", true}},
+                json{{"position", position(3, 9)}, {"label", "→ c#8e#8g#8"}, {"paddingLeft", true}},
+            }));
+  const json hover = lsp.request(
+      "textDocument/hover", json{{"textDocument", document(kUri)}, {"position", position(3, 5)}});
+  const std::string text = hover["result"]["contents"].value("value", "");
+  EXPECT_TRUE(holds(text, "`{ceg}4` → `c#8e#8g#8`")) << hover.dump();
+  EXPECT_TRUE(holds(text, "24 clocks shared by 3 notes")) << text;
+  EXPECT_EQ(lsp.shut_down(), 0);
+}
+
 // ----- Hover, inlay hints and the code action
 
 // A semitone bend with delay and speed, continuous notes, and a bend in a
