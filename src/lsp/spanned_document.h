@@ -9,8 +9,10 @@
 namespace vodiv {
 
 // Reads the document's text again, line by line as the conversion reads
-// it, and hands each line with its lexical spans to `sink`. Nothing of it
-// is kept: what an answer needs is worked out as the lines go by.
+// it, and hands each line with its lexical spans to `sink`; a command or
+// construct with an error of the document's ends what its line says, as it
+// ends the conversion's reading of the line. Nothing of it is kept: what an
+// answer needs is worked out as the lines go by.
 void visit_spanned_lines(const CheckedDocument& document, const SpannedLineSink& sink);
 
 // Where bytes [start, end) of the tool's line stand in the editor.

@@ -15,7 +15,8 @@ namespace {
 // line's spans and converts nothing.
 class SpanReader {
  public:
-  SpanReader(LexicalState& state, const SpannedLineSink& sink) : state_(state), sink_(sink) {}
+  SpanReader(LexicalState& state, const SpannedLineSink& sink, const FailsAt& fails_at)
+      : state_(state), sink_(sink), fails_at_(fails_at) {}
 
   bool takes_whole_note() const { return !state_.whole_count_set; }
 
@@ -47,8 +48,7 @@ class SpanReader {
     add(SpanKind::COMMAND, pos, number.end);
     add(SpanKind::NUMBER, pos + 1, number.end);
     state_.whole_count_set = true;
-    pos = number.end;
-    return true;
+    return went_on(line.text, pos, number.end);
   }
 
   bool length(LineText& line, size_t& pos) {
@@ -62,8 +62,7 @@ class SpanReader {
     }
     add(SpanKind::COMMAND, pos, number.end);
     add(SpanKind::NUMBER, pos + (number.sharp ? 2 : 1), number.end - number.dots);
-    pos = number.end;
-    return true;
+    return went_on(line.text, pos, number.end);
   }
 
   bool construct(LineText& line, size_t& pos) {
@@ -77,8 +76,7 @@ class SpanReader {
     }
     add(SpanKind::CONSTRUCT, pos, reading.end_pos);
     add_suffix_numbers(text, reading.body_end + 1, reading.end_pos);
-    pos = reading.end_pos;
-    return true;
+    return went_on(text, pos, reading.end_pos);
   }
 
  private:
@@ -86,6 +84,14 @@ class SpanReader {
     if (start < end) {
       spans_.push_back(LexicalSpan{kind, start, end});
     }
+  }
+
+  // Past a command or construct that was read whole, unless the conversion
+  // failed in it for its figures, and then past the line.
+  bool went_on(std::string_view text, size_t& pos, size_t end) {
+    const bool failed = fails_at_ && fails_at_(state_.line_number, pos);
+    pos = failed ? find_in_line(text, pos, '\n') : end;
+    return true;
   }
 
   // A command that cannot be read is shown as far as its report marks it,
@@ -126,14 +132,16 @@ class SpanReader {
 
   LexicalState& state_;
   const SpannedLineSink& sink_;
+  const FailsAt& fails_at_;
   std::vector<LexicalSpan> spans_;
   bool starts_in_string_ = false;
 };
 
 }  // namespace
 
-void read_lexical_spans(std::string_view lines, LexicalState& state, const SpannedLineSink& sink) {
-  SpanReader reader(state, sink);
+void read_lexical_spans(std::string_view lines, LexicalState& state, const SpannedLineSink& sink,
+                        const FailsAt& fails_at) {
+  SpanReader reader(state, sink, fails_at);
   walk_lines(lines, state.in_string, reader);
 }
 

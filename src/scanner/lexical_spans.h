@@ -29,12 +29,17 @@ struct LexicalState {
 
 using SpannedLineSink = std::function<void(const SpannedLine&)>;
 
+// Whether the conversion found an error in the command or construct that
+// starts at this byte of this line (from 1): one whose bytes read well but
+// whose figures fail.
+using FailsAt = std::function<bool(uint64_t line_number, size_t column)>;
+
 // Reads a stretch of whole lines, as read_text_lines hands it out, with the
-// walker the conversion reads with, and hands each line's spans on. It
-// reads the bytes alone: a command or construct that cannot be read is a
-// span as far as it was read, and the rest of its line is left, as the
-// conversion leaves it; whether one with readable bytes fails for its
-// figures is for the conversion's diagnostics to say.
-void read_lexical_spans(std::string_view lines, LexicalState& state, const SpannedLineSink& sink);
+// walker the conversion reads with, and hands each line's spans on. A
+// command or construct that cannot be read is a span as far as it was
+// read, and so is one that `fails_at` (when given) names; either way the
+// rest of its line is left, as the conversion leaves it.
+void read_lexical_spans(std::string_view lines, LexicalState& state, const SpannedLineSink& sink,
+                        const FailsAt& fails_at = {});
 
 }  // namespace vodiv

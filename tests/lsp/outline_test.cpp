@@ -133,6 +133,27 @@ TEST(SemanticTokens, AFixedConstructLosesTheModifierAndAClosedSongHasNoTokens) {
   EXPECT_EQ(reply["error"]["code"], -32602);
 }
 
+// Errors on lines 1 and 3: each failing command or construct carries the
+// modifier, and what comes after it on its line is left, as the checking
+// leaves it; the line between is coloured as any other.
+TEST(SemanticTokens, EachFailureCarriesTheModifierAndEndsItsLine) {
+  LspSession lsp;
+  lsp.initialize();
+  lsp.open(kUri, "'A {ce}4,40 l8 ;x;\n'A {ce}4 l8\n'A C300 l8\n");
+  const json diagnostics = lsp.notification("textDocument/publishDiagnostics");
+  ASSERT_EQ(diagnostics["diagnostics"].size(), 2U) << diagnostics.dump();
+  const std::vector<Token> expected = {
+      {0, 0, 2, KEYWORD, 0},         {0, 3, 4, OPERATOR, kInvalid}, {0, 7, 1, NUMBER, kInvalid},
+      {0, 8, 1, OPERATOR, kInvalid}, {0, 9, 2, NUMBER, kInvalid},   {1, 0, 2, KEYWORD, 0},
+      {1, 3, 4, OPERATOR, 0},        {1, 7, 1, NUMBER, 0},          {1, 9, 1, FUNCTION, 0},
+      {1, 10, 1, NUMBER, 0},         {2, 0, 2, KEYWORD, 0},         {2, 3, 1, FUNCTION, kInvalid},
+      {2, 4, 3, NUMBER, kInvalid},
+  };
+  EXPECT_EQ(
+      absolute_tokens(whole_document_request(lsp, "textDocument/semanticTokens/full")["data"]),
+      expected);
+}
+
 TEST(DocumentSymbols, TheTopBlocksThenOnePartEachWithItsRuns) {
   LspSession lsp;
   const json reply = lsp.initialize();

@@ -122,6 +122,28 @@ TEST(LexicalSpans, CarryLineNumbersAndTheStringFromStretchToStretch) {
   EXPECT_TRUE(state.whole_count_set);
 }
 
+// Where the conversion failed for the figures, the rest of the line is
+// left as it leaves it: here the string after the failing bend never opens.
+TEST(LexicalSpans, AFailureTheConversionFoundEndsWhatItsLineSays) {
+  const std::string text = "'A {ce}4,40 l8 '\"x\n'B C96 l8\n";
+  const std::string padded = text + std::string(kTextPadding, '\0');
+  std::vector<std::string> asked;
+  const FailsAt fails_at = [&](uint64_t line_number, size_t column) {
+    asked.push_back(std::to_string(line_number) + ":" + std::to_string(column));
+    return line_number == 1 && column == 3;
+  };
+  std::vector<size_t> counts;
+  LexicalState state;
+  read_lexical_spans(
+      std::string_view(padded.data(), text.size()), state,
+      [&](const SpannedLine& line) { counts.push_back(line.spans.size()); }, fails_at);
+  // Line 1: the header, the construct and its two numbers; line 2: the
+  // header, C96 and l8 with their numbers.
+  EXPECT_EQ(counts, (std::vector<size_t>{4, 5}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"1:3", "2:3", "2:7"}));
+  EXPECT_FALSE(state.in_string);
+}
+
 // Every construct the conversion expands is a construct span over exactly
 // the bytes it replaced.
 TEST(LexicalSpans, ConstructsAreTheOnesTheConversionExpands) {
