@@ -4,9 +4,9 @@
 ;; with VODIV_EDITORS naming the editors folder and vodiv-lsp on PATH. A song
 ;; is opened as Shift_JIS in vodiv-mode, eglot attaches the server, and the
 ;; tests look at flymake's diagnostics, the hover, the code action and the
-;; outline through imenu. Each
-;; wait ends as soon as what it waits for has come; its limit, a minute,
-;; only ends a hung one, and the failure then says what was waited for.
+;; outline through imenu. Each wait ends as soon as what it waits for has
+;; come; its limit, a minute, only ends a hung one, and the failure then says
+;; what was waited for.
 
 (require 'ert)
 (require 'eglot)
