@@ -27,7 +27,9 @@
 #      parallel;
 #   6. the goals of the open performance issues, met or missed;
 #   7. the in-process Google Benchmark (bytes per second);
-#   8. the companions' memory: bench/check_memory.sh and bench/lsp_memory.sh.
+#   8. the companions' memory: bench/check_memory.sh and bench/lsp_memory.sh;
+#      and vodiv-lsp under fast typing, the wait for a 1 MiB song's
+#      diagnostics after a burst of changes: bench/lsp_typing.sh.
 #
 # Needs cmake, g++ and Google Benchmark (Debian: libbenchmark-dev). Peak
 # memory comes from /usr/bin/time (Debian: time) when it is there, else from
@@ -326,4 +328,7 @@ if [[ -z ${SKIP_COMPANIONS:-} ]]; then
   echo
   echo "== vodiv-lsp's memory =="
   bash "$root/bench/lsp_memory.sh"
+  echo
+  echo "== vodiv-lsp under fast typing =="
+  bash "$root/bench/lsp_typing.sh"
 fi

@@ -4,7 +4,8 @@
 //   - the server returns 0 or 1;
 //   - what it writes is a row of framed messages, each a JSON object;
 //   - each line on its error stream is one of its own;
-//   - the same bytes handed over one at a time give the same output.
+//   - the same bytes handed over one at a time give the same output (the
+//     input is all there from the start, so the server reads ahead alike).
 // The first byte, when odd, puts an initialize before the rest, so that the
 // methods after it are reached.
 #include <algorithm>
@@ -33,6 +34,8 @@ class TextSource final : public vodiv::ByteSource {
     pos_ += count;
     return vodiv::ReadResult{count, false};
   }
+  // Everything has come: the server reads ahead past every change.
+  bool ready() override { return true; }
 
  private:
   std::string_view text_;

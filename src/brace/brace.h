@@ -206,6 +206,9 @@ inline int semitone_interval(const BendRequest& bend) {
 // Semitones count 50 units each.
 constexpr int kUnitsPerSemitone = 50;
 
+// The largest rate a bend command takes.
+constexpr int kLargestRate = 127;
+
 inline int rate_of(int64_t distance, int steps) {
   const int64_t rate = distance / steps + 1;
   return rate > INT32_MAX ? INT32_MAX : static_cast<int>(rate);

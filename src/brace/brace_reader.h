@@ -354,7 +354,7 @@ template <class Tokens>
   if (reading.rate < 0) {
     const size_t through = end_pos < state.text.size() ? end_pos + 1 : end_pos;
     fail(reading, BraceFault{ResultCode::DELAY_TOO_LONG, through, through, PointerForm::LEFT, 0});
-  } else if (reading.rate > 127) {
+  } else if (reading.rate > kLargestRate) {
     fail(reading, BraceFault{ResultCode::RATE_TOO_LARGE, end_pos, end_pos, PointerForm::LEFT, 0});
   }
 }

@@ -28,7 +28,7 @@ BraceExplanation explain_brace(std::string_view line, size_t brace_pos,
     explanation.bend =
         bend_figures(BendRequest{explanation.notes.start_pitch, explanation.notes.end_pitch,
                                  suffix.count, settings.bend_mode, suffix.delay, suffix.speed});
-    explanation.expands = explanation.bend.rate >= 0 && explanation.bend.rate <= 127;
+    explanation.expands = explanation.bend.rate >= 0 && explanation.bend.rate <= kLargestRate;
     return explanation;
   }
   // Trailing octave marks take no share, as in the conversion.

@@ -82,7 +82,7 @@ void report_warning(Diagnostics& diagnostics, size_t begin, size_t end) {
   out += '\n';
   send(diagnostics.console, out);
   tell_observer(diagnostics, DiagnosticRecord{ResultCode::WARNING, diagnostics.line_number, begin,
-                                              begin, end, 0});
+                                              begin, end, 0, diagnostics.settings});
 }
 
 void report_source_error(Diagnostics& diagnostics, const SourceError& error) {
@@ -108,7 +108,7 @@ void report_source_error(Diagnostics& diagnostics, const SourceError& error) {
   send(diagnostics.console, out);
   tell_observer(diagnostics,
                 DiagnosticRecord{error.code, diagnostics.line_number, error.begin, error.column,
-                                 error.end_column, error.whole_note_count});
+                                 error.end_column, error.whole_note_count, diagnostics.settings});
 }
 
 }  // namespace vodiv

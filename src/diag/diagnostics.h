@@ -20,6 +20,8 @@ struct DiagnosticRecord {
   size_t column = 0;         // the byte the report points at
   size_t end_column = 0;     // just past the construct or command, as far as it was read
   int whole_note_count = 0;  // named by the text of 204
+  // The settings in force where it was found; none for a fault of the whole file.
+  const FileSettings* settings = nullptr;
 };
 
 // A brace construct and the plain MML that replaced it.
@@ -56,7 +58,8 @@ struct Diagnostics {
   bool warning_written = false;
   ConversionObserver* observer = nullptr;
   std::string_view line;  // the line being converted, from its first byte, for the observer
-  std::string report;     // each report is built here and written in one piece
+  const FileSettings* settings = nullptr;  // in force while a line is converted, for the observer
+  std::string report;                      // each report is built here and written in one piece
 };
 
 enum class PointerForm : uint8_t {

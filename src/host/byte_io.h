@@ -18,6 +18,9 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual ReadResult read(char* data, size_t size) = 0;
+  // True when a read would return at once, with bytes or at the end; false
+  // when it would wait, or when the source cannot tell.
+  virtual bool ready() { return false; }
 };
 
 // Bytes already in memory, handed out as asked for.

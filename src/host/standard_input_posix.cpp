@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,16 @@ class StandardInput final : public ByteSource {
         return ReadResult{0, true};
       }
     }
+  }
+
+  // A look that does not wait: a timeout of 0.
+  bool ready() override {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    int found = 0;
+    do {
+      found = ::poll(&input, 1, 0);
+    } while (found < 0 && errno == EINTR);
+    return found > 0 && (input.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
   }
 };
 

@@ -1,5 +1,8 @@
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +25,26 @@ class StandardInput final : public ByteSource {
       if (errno != EINTR) {
         return ReadResult{0, true};
       }
+    }
+  }
+
+  bool ready() override {
+    const HANDLE input = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin)));
+    switch (GetFileType(input)) {
+      case FILE_TYPE_DISK:
+        return true;
+      case FILE_TYPE_PIPE: {
+        DWORD waiting = 0;
+        if (PeekNamedPipe(input, nullptr, 0, nullptr, &waiting, nullptr) == 0) {
+          // A pipe whose writer has gone reads its end at once. One that
+          // cannot be looked into (wine's view of a POSIX pipe) says false,
+          // and nothing is read ahead.
+          return GetLastError() == ERROR_BROKEN_PIPE;
+        }
+        return waiting > 0;
+      }
+      default:
+        return false;  // a console, where only a read can tell
     }
   }
 };

@@ -64,11 +64,24 @@ class Placer final : public ConversionObserver {
   explicit Placer(CheckedDocument& document) : document_(document) {}
 
   void diagnostic(const DiagnosticRecord& record, std::string_view) override {
-    document_.diagnostics.push_back(PlacedDiagnostic{
-        place(document_, record.line_number, record.column, record.end_column),
-        static_cast<uint32_t>(record.line_number), static_cast<uint32_t>(record.begin),
-        static_cast<uint32_t>(record.column), static_cast<uint32_t>(record.end_column),
-        record.whole_note_count, record.code});
+    PlacedDiagnostic placed;
+    if (record.line_number != 0) {
+      // Its begin first: positions are found fastest in file order.
+      placed.begin = static_cast<uint32_t>(record.begin);
+      placed.begin_at = document_.positions.position(document_.shift_jis, record.line_number,
+                                                     record.begin, ByteSide::START);
+      placed.line_start = static_cast<uint32_t>(document_.positions.line_start(record.line_number));
+    }
+    placed.range = place(document_, record.line_number, record.column, record.end_column);
+    placed.line_number = static_cast<uint32_t>(record.line_number);
+    placed.column = static_cast<uint32_t>(record.column);
+    placed.end_column = static_cast<uint32_t>(record.end_column);
+    placed.whole_note_count = record.whole_note_count;
+    placed.code = record.code;
+    if (record.settings != nullptr) {
+      placed.settings = document_.keep_settings(*record.settings);
+    }
+    document_.diagnostics.push_back(placed);
   }
 
   // The editor shows every error of the song, and what converts around them.
@@ -80,13 +93,11 @@ class Placer final : public ConversionObserver {
           ExpansionLine{static_cast<uint32_t>(record.line_number),
                         static_cast<uint32_t>(document_.positions.line_start(record.line_number))});
     }
-    if (document_.settings.empty() || !(document_.settings.back() == *record.settings)) {
-      document_.settings.push_back(*record.settings);
-    }
+    const uint32_t settings = document_.keep_settings(*record.settings);
     PlacedExpansion placed;
     placed.range = place(document_, record.line_number, record.column, record.end_column);
     placed.line = static_cast<uint32_t>(document_.lines.size() - 1);
-    placed.settings = static_cast<uint32_t>(document_.settings.size() - 1);
+    placed.settings = settings;
     placed.column = static_cast<uint32_t>(record.column);
     placed.end_column = static_cast<uint32_t>(record.end_column);
     placed.expansion = static_cast<uint32_t>(document_.expansion_text.size());
@@ -104,6 +115,17 @@ class Placer final : public ConversionObserver {
 std::string_view CheckedDocument::expansion_of(const PlacedExpansion& expansion) const {
   return std::string_view(expansion_text)
       .substr(expansion.expansion, expansion.expansion_end - expansion.expansion);
+}
+
+std::string CheckedDocument::line_at(uint32_t start) const {
+  return tool_line(shift_jis, start);
+}
+
+uint32_t CheckedDocument::keep_settings(const FileSettings& in_force) {
+  if (settings.empty() || !(settings.back() == in_force)) {
+    settings.push_back(in_force);
+  }
+  return static_cast<uint32_t>(settings.size() - 1);
 }
 
 ExpansionNote CheckedDocument::note_of(const PlacedExpansion& expansion) const {

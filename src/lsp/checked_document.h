@@ -14,14 +14,23 @@ namespace vodiv {
 
 // Offsets and columns are 32 bits wide: no body the server takes is larger.
 
+// What no settings index names: a fault of the whole file.
+inline constexpr uint32_t kNoSettings = UINT32_MAX;
+
 struct PlacedDiagnostic {
   Range range;
   uint32_t line_number = 0;  // the tool's, as in its report
-  uint32_t begin = 0;        // the first byte of the command or construct concerned
   uint32_t column = 0;
   uint32_t end_column = 0;
   int whole_note_count = 0;
   ResultCode code = ResultCode::OK;
+  // The construct or command it concerns, for the answers that read it
+  // again: where it begins, in the tool's line and in the editor's text, the
+  // line's first byte in shift_jis, and the settings it was read with.
+  uint32_t begin = 0;
+  Position begin_at;
+  uint32_t line_start = 0;
+  uint32_t settings = kNoSettings;
 };
 
 // An expanded construct; what the constructs of one line share is kept once.
@@ -56,8 +65,13 @@ struct CheckedDocument {
   std::string expansion_text;
 
   std::string_view expansion_of(const PlacedExpansion& expansion) const;
+  // The tool's line that starts at this byte of shift_jis.
+  std::string line_at(uint32_t start) const;
   // The construct as the explanation takes it.
   ExpansionNote note_of(const PlacedExpansion& expansion) const;
+  // The index in `settings` of these, kept once for a run of records that
+  // share them.
+  uint32_t keep_settings(const FileSettings& in_force);
 };
 
 // Converts the text as vodiv -S would convert the file that holds it; the

@@ -275,6 +275,12 @@ MessageReader::Status MessageReader::next(std::string& body) {
   return read_body(header.length, body);
 }
 
+bool MessageReader::next_has_begun() {
+  // Line ends between messages are no message.
+  const bool held = buffer_.find_first_not_of("\r\n", pos_) != std::string::npos;
+  return held || ended_ || source_.ready();
+}
+
 std::string message_header(size_t body_size) {
   std::string header = "Content-Length: ";
   header += std::to_string(body_size);

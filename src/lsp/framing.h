@@ -37,6 +37,10 @@ class MessageReader {
   Status next(std::string& body);
   std::string_view reason() const { return reason_; }
   bool input_failed() const { return failed_; }
+  // Whether the next message has begun to come: bytes of it are held, or
+  // the source has some ready. Reading it then waits at most for the rest
+  // of what its writer has begun.
+  bool next_has_begun();
 
  private:
   enum class Scan : uint8_t { FOUND, SPENT, ENDED };

@@ -23,6 +23,26 @@ constexpr std::string_view kUsage =
     "Messages follow the editor's locale, or else LC_ALL, LC_MESSAGES or LANG:\n"
     "Japanese when it begins with ja, English otherwise.\n";
 
+bool japanese(MessageLanguage language) {
+  return language == MessageLanguage::JAPANESE;
+}
+
+// "1–22", or the words for a range that holds no value.
+std::string range_words(const FieldRange& range, MessageLanguage language) {
+  if (range.empty()) {
+    return japanese(language) ? ": 収まる値はありません" : ": no value fits";
+  }
+  return join(" ", number(range.low), japanese(language) ? "〜" : "–", number(range.high));
+}
+
+// The length in force, or that it does not convert.
+std::string clocks_words(int clocks, MessageLanguage language) {
+  if (clocks == 0) {
+    return japanese(language) ? "変換できない長さ" : "a length that does not convert";
+  }
+  return japanese(language) ? join(number(clocks), " クロック") : join(number(clocks), " clocks");
+}
+
 }  // namespace
 
 std::string_view lsp_usage_text() {
@@ -161,31 +181,103 @@ std::string_view shares_picture_caption() {
   return "The clocks of each note:";
 }
 
+std::string bend_signature_text(MessageLanguage language) {
+  if (japanese(language)) {
+    return "ピッチベンド: 1 つ目の音符から 2 つ目へ。長さ、ベンドが始まるまでのクロック数 (delay)、"
+           "ベンド 1 段のクロック数 (speed)";
+  }
+  return "Pitch bend from the first note to the second: the length, the clocks before the bend "
+         "starts (delay) and the clocks of each bend step (speed)";
+}
+
+std::string continuous_signature_text(size_t notes, MessageLanguage language) {
+  if (japanese(language)) {
+    return join("連続音符: 長さを ", number(notes), " 個の音符で分けます");
+  }
+  return join("Continuous notes: the length is shared by ", number(notes), " notes");
+}
+
+std::string length_field_text(const SuffixLimits& limits, MessageLanguage language) {
+  const std::string range = range_words(limits.length.allowed, language);
+  const std::string now = clocks_words(limits.length.value, language);
+  if (limits.continuous) {
+    return japanese(language)
+               ? join("長さ (クロック)", range, ": ", number(limits.sharing),
+                      " 個の音符に 1 クロック以上ずつ。今は ", now)
+               : join("length in clocks", range, ": at least one clock for each of the ",
+                      number(limits.sharing), " notes; now ", now);
+  }
+  return japanese(language)
+             ? join("長さ (クロック)", range, ": delay は ", number(limits.delay.value),
+                    "、speed は ", number(limits.speed.value), "。今は ", now)
+             : join("length in clocks", range, ": the delay is ", number(limits.delay.value),
+                    " and the speed ", number(limits.speed.value), "; now ", now);
+}
+
+std::string delay_field_text(const SuffixLimits& limits, MessageLanguage language) {
+  const std::string length = clocks_words(limits.length.value, language);
+  if (limits.length.value == 0) {
+    return japanese(language) ? join("delay: 長さが変換できないので範囲はありません")
+                              : join("delay: no range while the length does not convert");
+  }
+  const std::string range = range_words(limits.delay.allowed, language);
+  return japanese(language)
+             ? join("delay", range, ": 長さは ", length, "、speed は ", number(limits.speed.value))
+             : join("delay", range, ": the length is ", length, " and the speed ",
+                    number(limits.speed.value));
+}
+
+std::string speed_field_text(const SuffixLimits& limits, MessageLanguage language) {
+  const std::string length = clocks_words(limits.length.value, language);
+  if (limits.length.value == 0) {
+    return japanese(language) ? join("speed: 長さが変換できないので範囲はありません")
+                              : join("speed: no range while the length does not convert");
+  }
+  const std::string range = range_words(limits.speed.allowed, language);
+  return japanese(language)
+             ? join("speed", range, ": 長さは ", length, "、delay は ", number(limits.delay.value))
+             : join("speed", range, ": the length is ", length, " and the delay ",
+                    number(limits.delay.value));
+}
+
+std::string delay_fix_title(int delay, MessageLanguage language) {
+  return japanese(language) ? join("delay を ", number(delay), " にする (収まる最大の値)")
+                            : join("Set the delay to ", number(delay), ", the largest that fits");
+}
+
+std::string speed_fix_title(int speed, MessageLanguage language) {
+  return japanese(language) ? join("speed を ", number(speed), " にする (収まる最大の値)")
+                            : join("Set the speed to ", number(speed), ", the largest that fits");
+}
+
+std::string length_fix_title(int clocks, MessageLanguage language) {
+  return japanese(language)
+             ? join("長さを #", number(clocks), " にする (収まる最短の長さ)")
+             : join("Set the length to #", number(clocks), ", the shortest that fits");
+}
+
 std::string part_symbol_detail(uint64_t lines, MessageLanguage language) {
   const std::string count = std::to_string(lines);
-  if (language == MessageLanguage::JAPANESE) {
-    return join("\xE3\x83\x91\xE3\x83\xBC\xE3\x83\x88\xE3\x80\x81", count, " \xE8\xA1\x8C");
+  if (japanese(language)) {
+    return join("パート、", count, " 行");
   }
   return join("part, ", count, lines == 1 ? " line" : " lines");
 }
 
 std::string run_symbol_name(uint64_t first_line, uint64_t last_line, MessageLanguage language) {
-  const std::string lines =
-      join(std::to_string(first_line), "\xE2\x80\x93", std::to_string(last_line));
-  if (language == MessageLanguage::JAPANESE) {
-    return join(lines, " \xE8\xA1\x8C\xE7\x9B\xAE");
+  const std::string lines = join(std::to_string(first_line), "–", std::to_string(last_line));
+  if (japanese(language)) {
+    return join(lines, " 行目");
   }
   return join("lines ", lines);
 }
 
 std::string_view comment_block_name(MessageLanguage language) {
-  return language == MessageLanguage::JAPANESE ? "\xE3\x82\xB3\xE3\x83\xA1\xE3\x83\xB3\xE3\x83\x88"
-                                               : "comment";
+  return japanese(language) ? "コメント" : "comment";
 }
 
 std::string_view title_block_name(MessageLanguage language) {
-  return language == MessageLanguage::JAPANESE ? "\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x88\xE3\x83\xAB"
-                                               : "title";
+  return japanese(language) ? "タイトル" : "title";
 }
 
 }  // namespace vodiv

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "brace/explain.h"
+#include "brace/suffix_limits.h"
 #include "diag/messages.h"
 
 namespace vodiv {
@@ -63,5 +64,17 @@ std::string part_symbol_detail(uint64_t lines, MessageLanguage language);
 std::string run_symbol_name(uint64_t first_line, uint64_t last_line, MessageLanguage language);
 std::string_view comment_block_name(MessageLanguage language);
 std::string_view title_block_name(MessageLanguage language);
+// The signature help of a construct's suffix: what the form does, then
+// each field's range in its place, with the values it is worked out from.
+std::string bend_signature_text(MessageLanguage language);
+std::string continuous_signature_text(size_t notes, MessageLanguage language);
+std::string length_field_text(const SuffixLimits& limits, MessageLanguage language);
+std::string delay_field_text(const SuffixLimits& limits, MessageLanguage language);
+std::string speed_field_text(const SuffixLimits& limits, MessageLanguage language);
+
+// The titles of the quick fixes of 207, 208 and 209.
+std::string delay_fix_title(int delay, MessageLanguage language);
+std::string speed_fix_title(int speed, MessageLanguage language);
+std::string length_fix_title(int clocks, MessageLanguage language);
 
 }  // namespace vodiv

@@ -90,6 +90,22 @@ bool take_string(json& object, const char* name, std::string& out, std::string& 
   return true;
 }
 
+// The document and the content change that holds the whole text (the
+// last: the whole text comes each time); false when the change gives none.
+bool find_whole_text(const json& params, const json*& document, const json*& text,
+                     std::string& error) {
+  const json* changes = nullptr;
+  if (!get_field(params, "textDocument", document, error) ||
+      !get_field(params, "contentChanges", changes, error)) {
+    return false;
+  }
+  if (!changes->is_array() || changes->empty()) {
+    return false;
+  }
+  text = &changes->back();
+  return true;
+}
+
 }  // namespace
 
 ParsedMessage parse_message(std::string_view body) {
@@ -155,22 +171,24 @@ bool decode_did_open(json& params, DocumentContent& out, std::string& error) {
 
 bool decode_did_change(json& params, DocumentContent& out, std::string& error) {
   const json* document = nullptr;
-  const json* changes = nullptr;
-  if (!get_field(params, "textDocument", document, error) ||
-      !get_field(params, "contentChanges", changes, error)) {
-    return false;
-  }
-  if (!changes->is_array() || changes->empty()) {
-    return false;
-  }
-  // The whole text comes each time: the last change holds it.
-  json& last = find_field(params, "contentChanges")->back();
-  if (!get_string(*document, "uri", out.uri, error) ||
-      !take_string(last, "text", out.text, error)) {
+  const json* last = nullptr;
+  if (!find_whole_text(params, document, last, error) ||
+      !get_string(*document, "uri", out.uri, error) ||
+      !take_string(find_field(params, "contentChanges")->back(), "text", out.text, error)) {
     return false;
   }
   out.version = version_of(*document);
   return true;
+}
+
+bool decode_changed_uri(const json& params, std::string& uri) {
+  const json* document = nullptr;
+  const json* last = nullptr;
+  const json* text = nullptr;
+  std::string error;
+  return find_whole_text(params, document, last, error) &&
+         get_string(*document, "uri", uri, error) && get_field(*last, "text", text, error) &&
+         text->is_string();
 }
 
 bool decode_did_close(const json& params, std::string& uri, std::string& error) {

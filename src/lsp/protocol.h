@@ -75,6 +75,9 @@ bool decode_range_params(const nlohmann::json& params, DocumentRange& out, std::
 // change decodes to false with no error.
 bool decode_did_open(nlohmann::json& params, DocumentContent& out, std::string& error);
 bool decode_did_change(nlohmann::json& params, DocumentContent& out, std::string& error);
+// The document whose whole text a didChange gives, without taking the text:
+// true exactly when decode_did_change would succeed.
+bool decode_changed_uri(const nlohmann::json& params, std::string& uri);
 bool decode_did_close(const nlohmann::json& params, std::string& uri, std::string& error);
 // A request about a whole document: outline, folding, colours.
 bool decode_document_params(const nlohmann::json& params, std::string& uri, std::string& error);

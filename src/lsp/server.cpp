@@ -7,7 +7,9 @@
 #include "lsp/lsp_messages.h"
 #include "lsp/outline_answers.h"
 #include "lsp/protocol.h"
+#include "lsp/quick_fixes.h"
 #include "lsp/semantic_tokens.h"
+#include "lsp/signature_help.h"
 
 namespace vodiv {
 
@@ -64,9 +66,7 @@ class ServerSession {
  public:
   ServerSession(LanguageServer& server, ServerOutput& out) : server_(server), out_(out) {}
 
-  void handle(std::string& body) {
-    ParsedMessage parsed = parse_message(body);
-    std::string().swap(body);
+  void handle(ParsedMessage& parsed) {
     if (!parsed.valid) {
       send(error_response_text(nullptr, PARSE_ERROR, parse_error_text()));
       return;
@@ -165,6 +165,7 @@ class ServerSession {
         {"textDocument/semanticTokens/full", &ServerSession::semantic_tokens},
         {"textDocument/documentSymbol", &ServerSession::document_symbols},
         {"textDocument/foldingRange", &ServerSession::folding_ranges},
+        {"textDocument/signatureHelp", &ServerSession::signature_help},
     };
     for (const RequestMethod& known : kRequests) {
       if (known.name != method) {
@@ -224,7 +225,9 @@ class ServerSession {
           {"textDocumentSync", {{"openClose", true}, {"change", SYNC_FULL}}},
           {"hoverProvider", true},
           {"inlayHintProvider", true},
-          {"codeActionProvider", {{"codeActionKinds", json::array({"refactor.rewrite"})}}},
+          {"signatureHelpProvider", {{"triggerCharacters", json::array({"}", ","})}}},
+          {"codeActionProvider",
+           {{"codeActionKinds", json::array({"quickfix", "refactor.rewrite"})}}},
           {"semanticTokensProvider",
            {{"legend",
              {{"tokenTypes", kSemanticTokenTypes}, {"tokenModifiers", kSemanticTokenModifiers}}},
@@ -294,7 +297,7 @@ class ServerSession {
     append_json_string(uri_key, decoded.uri);
     Answer answer;
     answer.produce_result = [document = server_.workspace_.find(decoded.uri), range = decoded.range,
-                             uri_key](TextPieces& out) {
+                             uri_key, language = server_.language_](TextPieces& out) {
       out.text() += '[';
       bool first = true;
       visit_replacements(document, range, [&](const ExpansionAnswer& replacement) {
@@ -307,6 +310,21 @@ class ServerSession {
         append_range(out.text(), replacement.range);
         out.text() += "}]}},\"kind\":\"refactor.rewrite\",\"title\":";
         append_json_string(out.text(), replace_action_title());
+        out.text() += '}';
+        out.flush_if_full();
+      });
+      visit_quick_fixes(document, range, language, [&](const QuickFix& fix) {
+        out.text() += first ? "{\"diagnostics\":[" : ",{\"diagnostics\":[";
+        first = false;
+        append_diagnostic(out.text(), *fix.diagnostic, language);
+        out.text() += "],\"edit\":{\"changes\":{";
+        out.text() += uri_key;
+        out.text() += ":[{\"newText\":";
+        append_json_string(out.text(), fix.new_text);
+        out.text() += ",\"range\":";
+        append_range(out.text(), fix.range);
+        out.text() += "}]}},\"kind\":\"quickfix\",\"title\":";
+        append_json_string(out.text(), fix.title);
         out.text() += '}';
         out.flush_if_full();
       });
@@ -347,6 +365,30 @@ class ServerSession {
     Answer answer;
     answer.produce_result = folding_ranges_result(server_.workspace_.find(uri));
     return answer;
+  }
+
+  Answer signature_help(json& params) {
+    DocumentPosition decoded;
+    std::string error;
+    if (!decode_position_params(params, decoded, error)) {
+      return invalid_params(error);
+    }
+    const std::optional<SignatureAnswer> answer = signature_help_answer(
+        server_.workspace_.find(decoded.uri), decoded.position, server_.language_);
+    if (!answer.has_value()) {
+      return result_of("null");
+    }
+    json parameters = json::array();
+    for (const SignatureParameter& parameter : answer->parameters) {
+      parameters.push_back(
+          {{"label", parameter.label}, {"documentation", parameter.documentation}});
+    }
+    const json signature{{"label", answer->label},
+                         {"documentation", answer->documentation},
+                         {"parameters", parameters}};
+    return result_of(json_text(json{{"signatures", json::array({signature})},
+                                    {"activeSignature", 0},
+                                    {"activeParameter", answer->active_parameter}}));
   }
 
   void did_open(json& params) {
@@ -409,9 +451,38 @@ class ServerSession {
   ServerOutput& out_;
 };
 
-void LanguageServer::handle(std::string& body, ServerOutput& out) {
+ReceivedMessage LanguageServer::receive(std::string& body) {
+  ReceivedMessage message;
+  message.parsed = parse_message(body);
+  std::string().swap(body);
+  if (!message.parsed.valid || message.parsed.too_deep || !message.parsed.value.is_object()) {
+    return message;
+  }
+  const Envelope envelope = read_envelope(message.parsed.value);
+  if (envelope.kind == Envelope::Kind::NOTIFICATION &&
+      envelope.method == "textDocument/didChange" && envelope.params != nullptr &&
+      !decode_changed_uri(*envelope.params, message.changed_uri)) {
+    message.changed_uri.clear();
+  }
+  return message;
+}
+
+void LanguageServer::let_go_of_replaced(const ReceivedMessage& message) {
+  // A change that will be taken: the server takes changes only between
+  // its initialize and its shutdown.
+  if (initialized_ && !shut_down_ && !message.changed_uri.empty()) {
+    workspace_.close(message.changed_uri);
+  }
+}
+
+void LanguageServer::handle(ReceivedMessage& message, ServerOutput& out) {
   ServerSession session(*this, out);
-  session.handle(body);
+  session.handle(message.parsed);
+}
+
+void LanguageServer::handle(std::string& body, ServerOutput& out) {
+  ReceivedMessage message = receive(body);
+  handle(message, out);
 }
 
 }  // namespace vodiv

@@ -18,6 +18,14 @@ struct ServerOutput {
   std::vector<std::string> notes;
 };
 
+// A message read and not yet handled, with what the read-ahead needs to
+// know of it.
+struct ReceivedMessage {
+  ParsedMessage parsed;
+  // Set for a text change: the document whose whole text it gives.
+  std::string changed_uri;
+};
+
 // The language server's state between messages: what was negotiated and the
 // open documents.
 class LanguageServer {
@@ -28,6 +36,13 @@ class LanguageServer {
   // Handles one message body, which is let go of once read; what it gives
   // is appended to `out`.
   void handle(std::string& body, ServerOutput& out);
+  // The same in two steps, so that a message can be looked at before the
+  // one ahead of it is handled.
+  static ReceivedMessage receive(std::string& body);
+  void handle(ReceivedMessage& message, ServerOutput& out);
+  // Lets go of the version that a text change received is to replace, so
+  // that reading on before handling it costs no more memory.
+  void let_go_of_replaced(const ReceivedMessage& message);
 
   bool exit_requested() const { return exit_requested_; }
   // The exit status: 0 when a shutdown came before the exit (or the input's end).

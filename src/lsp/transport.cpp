@@ -5,6 +5,7 @@
 
 #include "lsp/framing.h"
 #include "lsp/lsp_messages.h"
+#include "lsp/read_ahead.h"
 
 namespace vodiv {
 
@@ -13,8 +14,6 @@ namespace {
 constexpr int kFailure = 1;
 // Up to this size a message goes out with its header in one write.
 constexpr size_t kOneWrite = size_t{1} << 16;
-// A body kept for the next message keeps no more room than this.
-constexpr size_t kKeptBody = size_t{1} << 20;
 
 bool write_message(ByteSink& output, const OutgoingMessage& message) {
   if (message.produce) {
@@ -57,13 +56,11 @@ bool finish(const ServerStreams& streams) {
   return false;
 }
 
-// Hands the body to the server and passes on what it gives.
-bool answer(LanguageServer& server, const ServerStreams& streams, std::string& body) {
+// Hands the message to the server and passes on what it gives.
+bool answer(LanguageServer& server, const ServerStreams& streams, ReceivedMessage& message) {
   ServerOutput out;
-  server.handle(body, out);
-  if (body.capacity() > kKeptBody) {
-    std::string().swap(body);
-  }
+  server.handle(message, out);
+  message = ReceivedMessage{};
   for (const std::string& note : out.notes) {
     streams.error.write(note);
   }
@@ -79,11 +76,12 @@ bool answer(LanguageServer& server, const ServerStreams& streams, std::string& b
 
 int serve(LanguageServer& server, const ServerStreams& streams) {
   MessageReader reader(streams.input);
-  std::string body;
+  ReadAhead messages(reader, server);
+  ReceivedMessage message;
   for (;;) {
-    const MessageReader::Status status = reader.next(body);
+    const MessageReader::Status status = messages.next(message);
     if (status == MessageReader::Status::MESSAGE) {
-      if (!answer(server, streams, body)) {
+      if (!answer(server, streams, message)) {
         return kFailure;
       }
       if (server.exit_requested()) {

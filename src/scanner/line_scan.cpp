@@ -36,7 +36,12 @@ inline void copy_run(ByteBuffer& block, const char* from, size_t count) {
 // construct is replaced by its expansion.
 class LineConverter {
  public:
-  LineConverter(Scanner& scanner, ByteBuffer& block) : scanner_(scanner), block_(block) {}
+  LineConverter(Scanner& scanner, ByteBuffer& block) : scanner_(scanner), block_(block) {
+    scanner_.diagnostics.settings = &scanner_.carried.settings;
+  }
+  ~LineConverter() { scanner_.diagnostics.settings = nullptr; }
+  LineConverter(const LineConverter&) = delete;
+  LineConverter& operator=(const LineConverter&) = delete;
 
   ResultCode code() const { return code_; }
 

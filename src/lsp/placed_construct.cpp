@@ -1,0 +1,47 @@
+#include "lsp/placed_construct.h"
+
+#include <string_view>
+#include <utility>
+
+#include "mml/notes.h"
+
+namespace vodiv {
+
+namespace {
+
+// A '{' that the conversion hands to the brace reader, not a key signature.
+bool starts_construct(std::string_view line, size_t brace) {
+  return brace + 1 < line.size() && line[brace] == '{' &&
+         has_class(line[brace + 1], NOTE_LETTER | OCTAVE_MARK);
+}
+
+}  // namespace
+
+std::optional<PlacedConstruct> read_construct(std::string line, size_t brace, Position brace_at,
+                                              const FileSettings& settings) {
+  if (!starts_construct(line, brace)) {
+    return std::nullopt;
+  }
+  PlacedConstruct construct{std::move(line), brace, brace_at, settings, {}};
+  construct.limits = suffix_limits(construct.line, brace, settings);
+  if (!construct.limits.readable) {
+    return std::nullopt;
+  }
+  return construct;
+}
+
+std::optional<PlacedConstruct> construct_of(const CheckedDocument& document,
+                                            const PlacedDiagnostic& diagnostic) {
+  if (diagnostic.settings == kNoSettings) {
+    return std::nullopt;
+  }
+  return read_construct(document.line_at(diagnostic.line_start), diagnostic.begin,
+                        diagnostic.begin_at, document.settings[diagnostic.settings]);
+}
+
+Position construct_position(const PlacedConstruct& construct, size_t column) {
+  return Position{construct.brace_at.line,
+                  construct.brace_at.character + static_cast<uint32_t>(column - construct.brace)};
+}
+
+}  // namespace vodiv
