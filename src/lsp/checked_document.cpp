@@ -1,29 +1,13 @@
 #include "lsp/checked_document.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "convert/convert_file.h"
+#include "host/byte_io.h"
 
 namespace vodiv {
 
 namespace {
-
-// The text as a source that hands out what it holds.
-class TextSource final : public ByteSource {
- public:
-  explicit TextSource(std::string_view text) : text_(text) {}
-  ReadResult read(char* data, size_t size) override {
-    const size_t count = std::min(size, text_.size() - pos_);
-    std::memcpy(data, text_.data() + pos_, count);
-    pos_ += count;
-    return ReadResult{count, false};
-  }
-
- private:
-  std::string_view text_;
-  size_t pos_ = 0;
-};
 
 Range place(const CheckedDocument& document, uint64_t line_number, size_t column,
             size_t end_column) {
@@ -145,7 +129,7 @@ CheckedDocument check_document(const std::string& name, std::string utf8_text,
     document.positions = PositionMap(text.shift_jis(), text.characters(), encoding);
     document.shift_jis = text.take_shift_jis();
   }
-  TextSource source(document.shift_jis);
+  ViewSource source(document.shift_jis);
   // Not longer than the text but for some long expansions; the room kept is
   // only touched as it fills.
   document.expansion_text.reserve(document.shift_jis.size());
