@@ -28,7 +28,8 @@ uint32_t token_type(SpanKind kind) {
   return TOKEN_NUMBER;
 }
 
-bool holds_numbers(SpanKind kind) {
+// The stretches an error of the document can fall on.
+bool can_fail(SpanKind kind) {
   return kind == SpanKind::COMMAND || kind == SpanKind::CONSTRUCT ||
          kind == SpanKind::KEY_SIGNATURE;
 }
@@ -47,7 +48,7 @@ class TokenMaker {
     for (size_t index = 0; index < spans.size();) {
       const LexicalSpan& span = spans[index++];
       const uint32_t type = token_type(span.kind);
-      if (!holds_numbers(span.kind)) {
+      if (!can_fail(span.kind)) {
         emit(line.line_number, type, span.start, span.end, 0);
         continue;
       }
