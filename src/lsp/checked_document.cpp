@@ -123,10 +123,12 @@ CheckedDocument check_document(const std::string& name, std::string utf8_text,
                                PositionEncoding encoding) {
   CheckedDocument document;
   {
-    // The text's characters are let go of once the map keeps what it needs.
+    // The text's characters are let go of once the map and the state index
+    // keep what they need.
     DocumentText text(utf8_text);
     std::string().swap(utf8_text);
     document.positions = PositionMap(text.shift_jis(), text.characters(), encoding);
+    document.states = index_song_states(text.shift_jis(), text.characters(), encoding);
     document.shift_jis = text.take_shift_jis();
   }
   ViewSource source(document.shift_jis);

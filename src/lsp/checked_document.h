@@ -9,6 +9,7 @@
 #include "check/check_file.h"
 #include "lsp/document_text.h"
 #include "lsp/position_map.h"
+#include "lsp/song_states.h"
 
 namespace vodiv {
 
@@ -63,6 +64,7 @@ struct CheckedDocument {
   PositionMap positions;                   // of the tool's lines in shift_jis
   std::vector<FileSettings> settings;
   std::string expansion_text;
+  SongStates states;  // the state in force at any place
 
   std::string_view expansion_of(const PlacedExpansion& expansion) const;
   // The tool's line that starts at this byte of shift_jis.

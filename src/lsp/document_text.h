@@ -42,11 +42,11 @@ class DocumentText {
   explicit DocumentText(std::string_view utf8_text);
 
   const std::string& shift_jis() const { return shift_jis_; }
+  // The widths of each character, in order.
+  const std::vector<EncodedCharacter>& characters() const { return characters_; }
   // Where the tool's line `line_number` (from 1, one that it read) starts
   // in the Shift_JIS bytes.
   size_t line_start(uint64_t line_number) const { return lines_[line_number - 1].byte; }
-  // What each character takes in either form, in order.
-  const std::vector<EncodedCharacter>& characters() const { return characters_; }
   // Hands the Shift_JIS bytes over; no position can be had after it.
   std::string take_shift_jis() { return std::move(shift_jis_); }
 

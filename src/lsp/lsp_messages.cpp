@@ -2,6 +2,7 @@
 
 #include "check/check_messages.h"
 #include "diag/text_pieces.h"
+#include "host/charset.h"
 
 namespace vodiv {
 
@@ -278,6 +279,113 @@ std::string_view comment_block_name(MessageLanguage language) {
 
 std::string_view title_block_name(MessageLanguage language) {
   return japanese(language) ? "タイトル" : "title";
+}
+
+namespace {
+
+// The entries that are not 0, as the commands that would set them: sharps,
+// then flats, each in the order c to b.
+std::string key_signature_text(const KeySignature& key) {
+  static constexpr size_t kOrder[] = {2, 3, 4, 5, 6, 0, 1};
+  std::string text;
+  for (const int8_t sign : {int8_t{1}, int8_t{-1}}) {
+    std::string letters;
+    for (const size_t entry : kOrder) {
+      if (key.entries[entry] == sign) {
+        letters += static_cast<char>('a' + entry);
+      }
+    }
+    if (!letters.empty()) {
+      text += text.empty() ? "`{" : " `{";
+      text += sign > 0 ? '+' : '-';
+      text += letters;
+      text += "}`";
+    }
+  }
+  return text;
+}
+
+std::string whole_note_line(const FileSettings& settings, MessageLanguage language) {
+  const std::string clocks = number(settings.whole_note_count);
+  if (japanese(language)) {
+    return join("- 全音符: ", clocks, " クロック",
+                settings.whole_count_set ? " (C で設定)" : " (初期値)", "\n");
+  }
+  return join("- Whole note: ", clocks, " clocks",
+              settings.whole_count_set ? " (set by C)" : " (the initial count)", "\n");
+}
+
+std::string length_line(const WalkedState& state, MessageLanguage language) {
+  const std::string clocks = number(state.carried.settings.default_note_count);
+  const std::string written =
+      state.length_command.empty()
+          ? std::string(japanese(language) ? "初期値" : "the initial length")
+          : join("`", shift_jis_to_utf8_replacing(state.length_command), "`");
+  if (japanese(language)) {
+    return join("- 既定の音長: ", clocks, " クロック (", written, ")\n");
+  }
+  return join("- Default length: ", clocks, " clocks (", written, ")\n");
+}
+
+std::string key_line(const KeySignature& key, MessageLanguage language) {
+  std::string entries = key_signature_text(key);
+  if (entries.empty()) {
+    entries = japanese(language) ? "なし" : "none";
+  }
+  return join(japanese(language) ? "- 調号: " : "- Key signature: ", entries, "\n");
+}
+
+std::string bend_line(const StateFacts& facts, MessageLanguage language) {
+  const bool period = facts.state->carried.settings.bend_mode == BEND_PERIOD;
+  const std::string part = join("`'", std::string(1, facts.part_letter), "`");
+  if (japanese(language)) {
+    return join("- ベンド: ", period ? "周期単位" : "半音単位", " (", part, " パート)\n");
+  }
+  return join("- Bend: ", period ? "by tone periods" : "by semitones", " (part ", part, ")\n");
+}
+
+}  // namespace
+
+std::string state_hover_text(const StateFacts& facts, MessageLanguage language) {
+  const FileSettings& settings = facts.state->carried.settings;
+  std::string text = japanese(language) ? join("**`", facts.what, "` の位置の状態**\n\n")
+                                        : join("**State at `", facts.what, "`**\n\n");
+  text += whole_note_line(settings, language);
+  text += length_line(*facts.state, language);
+  text += key_line(settings.key_signature, language);
+  text += bend_line(facts, language);
+  if (facts.fails) {
+    text += japanese(language) ? "\nここはエラーになるので、状態はその前のままです。\n"
+                               : "\nThis raises an error, so the state is the one before it.\n";
+  }
+  return text;
+}
+
+std::string_view bend_snippet_detail(MessageLanguage language) {
+  return japanese(language) ? "ピッチベンド: 2 音、音長、ディレイ、スピード"
+                            : "Pitch bend: two notes, length, delay, speed";
+}
+
+std::string_view bend_snippet_documentation(MessageLanguage language) {
+  return japanese(language)
+             ? "1 音目を音長だけ鳴らし、ディレイのクロック数を待ってから、スピードのクロック"
+               "ごとに 2 音目へ近づけます。`{ce}4,10,5` は `c4_e10,5,51` になります。"
+             : "Plays the first note for the length and, after the delay in clocks, moves "
+               "towards the second note every speed clocks. `{ce}4,10,5` becomes "
+               "`c4_e10,5,51`.";
+}
+
+std::string_view continuous_snippet_detail(MessageLanguage language) {
+  return japanese(language) ? "連続音符: 3 音以上、音長"
+                            : "Continuous notes: three or more notes, length";
+}
+
+std::string_view continuous_snippet_documentation(MessageLanguage language) {
+  return japanese(language)
+             ? "音長をすべての音符でできるだけ均等に分けます。`{ceg}4` は `c#11e#10g#11` に"
+               "なります。"
+             : "Shares the length among the notes as evenly as whole clocks allow. `{ceg}4` "
+               "becomes `c#11e#10g#11`.";
 }
 
 }  // namespace vodiv

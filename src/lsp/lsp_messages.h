@@ -6,6 +6,7 @@
 #include "brace/explain.h"
 #include "brace/suffix_limits.h"
 #include "diag/messages.h"
+#include "scanner/state_walk.h"
 
 namespace vodiv {
 
@@ -76,5 +77,20 @@ std::string speed_field_text(const SuffixLimits& limits, MessageLanguage languag
 std::string delay_fix_title(int delay, MessageLanguage language);
 std::string speed_fix_title(int speed, MessageLanguage language);
 std::string length_fix_title(int clocks, MessageLanguage language);
+
+// What the hover of a place in a part's MML shows: the state in force there.
+struct StateFacts {
+  std::string what;      // the text under the cursor, in UTF-8
+  char part_letter = 0;  // of the part's header
+  bool fails = false;    // a command that raises an error: the state is the one before it
+  const WalkedState* state;
+};
+std::string state_hover_text(const StateFacts& facts, MessageLanguage language);
+
+// The snippets offered after '{': the words of their entries.
+std::string_view bend_snippet_detail(MessageLanguage language);
+std::string_view bend_snippet_documentation(MessageLanguage language);
+std::string_view continuous_snippet_detail(MessageLanguage language);
+std::string_view continuous_snippet_documentation(MessageLanguage language);
 
 }  // namespace vodiv

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check/options.h"
+#include "lsp/completion.h"
 #include "lsp/lsp_messages.h"
 #include "lsp/outline_answers.h"
 #include "lsp/protocol.h"
@@ -57,6 +58,31 @@ void append_diagnostic(std::string& out, const PlacedDiagnostic& placed, Message
   out += ",\"source\":";
   append_json_string(out, lsp_source_name());
   out += '}';
+}
+
+enum CompletionKind : int { COMPLETION_SNIPPET = 15 };
+enum InsertTextFormat : int { INSERT_SNIPPET = 2 };
+
+json range_json(const Range& range) {
+  const auto position = [](const Position& at) {
+    return json{{"line", at.line}, {"character", at.character}};
+  };
+  return json{{"start", position(range.start)}, {"end", position(range.end)}};
+}
+
+json completion_items(const BraceCompletion& completion) {
+  json items = json::array();
+  for (const BraceSnippet& snippet : completion.snippets) {
+    items.push_back(json{
+        {"label", snippet.label},
+        {"kind", COMPLETION_SNIPPET},
+        {"detail", snippet.detail},
+        {"documentation", {{"kind", "markdown"}, {"value", snippet.documentation}}},
+        {"insertTextFormat", INSERT_SNIPPET},
+        {"sortText", std::to_string(items.size())},
+        {"textEdit", {{"range", range_json(completion.replaced)}, {"newText", snippet.snippet}}}});
+  }
+  return items;
 }
 
 }  // namespace
@@ -166,6 +192,7 @@ class ServerSession {
         {"textDocument/documentSymbol", &ServerSession::document_symbols},
         {"textDocument/foldingRange", &ServerSession::folding_ranges},
         {"textDocument/signatureHelp", &ServerSession::signature_help},
+        {"textDocument/completion", &ServerSession::completion},
     };
     for (const RequestMethod& known : kRequests) {
       if (known.name != method) {
@@ -228,6 +255,7 @@ class ServerSession {
           {"signatureHelpProvider", {{"triggerCharacters", json::array({"}", ","})}}},
           {"codeActionProvider",
            {{"codeActionKinds", json::array({"quickfix", "refactor.rewrite"})}}},
+          {"completionProvider", {{"triggerCharacters", json::array({"{"})}}},
           {"semanticTokensProvider",
            {{"legend",
              {{"tokenTypes", kSemanticTokenTypes}, {"tokenModifiers", kSemanticTokenModifiers}}},
@@ -250,7 +278,7 @@ class ServerSession {
       return invalid_params(error);
     }
     const std::optional<HoverAnswer> answer =
-        hover_answer(server_.workspace_.find(decoded.uri), decoded.position);
+        hover_answer(server_.workspace_.find(decoded.uri), decoded.position, server_.language_);
     if (!answer.has_value()) {
       return result_of("null");
     }
@@ -389,6 +417,17 @@ class ServerSession {
     return result_of(json_text(json{{"signatures", json::array({signature})},
                                     {"activeSignature", 0},
                                     {"activeParameter", answer->active_parameter}}));
+  }
+
+  Answer completion(json& params) {
+    DocumentPosition decoded;
+    std::string error;
+    if (!decode_position_params(params, decoded, error)) {
+      return invalid_params(error);
+    }
+    const std::optional<BraceCompletion> found =
+        brace_completion(server_.workspace_.find(decoded.uri), decoded.position, server_.language_);
+    return result_of(json_text(found.has_value() ? completion_items(*found) : json::array()));
   }
 
   void did_open(json& params) {

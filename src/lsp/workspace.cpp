@@ -4,6 +4,7 @@
 
 #include "host/charset.h"
 #include "lsp/hover.h"
+#include "lsp/state_hover.h"
 
 namespace vodiv {
 
@@ -25,13 +26,24 @@ const CheckedDocument* Workspace::find(const std::string& uri) const {
   return found == documents_.end() ? nullptr : &found->second.checked;
 }
 
-std::optional<HoverAnswer> hover_answer(const CheckedDocument* document, Position position) {
-  const PlacedExpansion* expansion =
-      document == nullptr ? nullptr : expansion_at(*document, position);
-  if (expansion == nullptr) {
+std::optional<HoverAnswer> hover_answer(const CheckedDocument* document, Position position,
+                                        MessageLanguage language) {
+  if (document == nullptr) {
     return std::nullopt;
   }
-  return HoverAnswer{hover_markdown(document->note_of(*expansion)), expansion->range};
+  const PlacedExpansion* expansion = expansion_at(*document, position);
+  if (expansion != nullptr) {
+    return HoverAnswer{hover_markdown(document->note_of(*expansion)), expansion->range};
+  }
+  const std::optional<SongPlace> song = song_place(document->shift_jis, document->states, position);
+  if (!song.has_value()) {
+    return std::nullopt;
+  }
+  std::optional<std::string> markdown = place_hover_markdown(*song, language);
+  if (!markdown.has_value()) {
+    return std::nullopt;
+  }
+  return HoverAnswer{std::move(*markdown), song->range};
 }
 
 void visit_hints(const CheckedDocument* document, const Range& range,

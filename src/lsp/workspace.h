@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diag/messages.h"
 #include "lsp/checked_document.h"
 #include "lsp/document_text.h"
 
@@ -46,8 +47,10 @@ struct ExpansionAnswer {
   std::string text;
 };
 
-// The hover at a position; none outside every construct or document.
-std::optional<HoverAnswer> hover_answer(const CheckedDocument* document, Position position);
+// The hover at a position: a construct's expansion and figures, or the
+// state in force at a note or command of a part's MML; none elsewhere.
+std::optional<HoverAnswer> hover_answer(const CheckedDocument* document, Position position,
+                                        MessageLanguage language = MessageLanguage::ENGLISH);
 
 // Hands each construct whose end lies in the range to `visit`, in file
 // order; one at a time, so that a document's hints are never all held.

@@ -33,6 +33,13 @@ namespace vodiv {
 //                                   gave false, leave the rest of the line
 //                                   and go on with the next
 //
+// and, if it wants to know what the walk passes over,
+//
+//   bool run_passed(size_t from, size_t to, ScanState state)
+//                                   before each stop and at the line's end:
+//                                   [from, to) was passed over in state;
+//                                   false ends the walk
+//
 // and, if it wants them (SeesLexicalSpans), the stretches the walker reads
 // itself: comments, strings, part headers and key signatures,
 //
@@ -134,10 +141,16 @@ size_t walk_line(std::string_view text, bool& in_string, Visitor& visitor) {
     line_walk::tell_span(visitor, text, SpanKind::STRING, 0, pos);
   }
   for (;;) {
+    const size_t run_start = pos;
     // An open string has already taken the rest of the line.
     if (state != IN_STRING) {
       pos = find_padded_stop(text.data(), pos, text.size(),
                              stop_set(state == IN_PART, !visitor.takes_whole_note()));
+    }
+    if constexpr (requires { visitor.run_passed(run_start, pos, state); }) {
+      if (!visitor.run_passed(run_start, pos, state)) {
+        return std::string_view::npos;
+      }
     }
     if (pos == text.size() || text[pos] == '\n') {
       in_string = state == IN_STRING;
