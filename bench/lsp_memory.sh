@@ -8,7 +8,8 @@
 # and the dense one, about one in 15), turns each into UTF-8 as an editor
 # holds it, and runs vodiv-lsp on two conversations: one that opens the
 # song, and one that opens it and asks for the inlay hints over the whole of
-# it, then a hover and the code actions over the whole of it. For each it
+# it, then a hover, the code actions over the whole of it, the semantic
+# tokens, the outline and the folding ranges. For each it
 # prints the document's size, the server's peak resident memory (getrusage,
 # through bench/peak_rss) and the ratio of the two; the goal is at most 8.
 #
@@ -58,6 +59,9 @@ conversation() {
       frame(qq({"jsonrpc":"2.0","id":2,"method":"textDocument/inlayHint","params":{"textDocument":$doc,"range":$whole}}));
       frame(qq({"jsonrpc":"2.0","id":3,"method":"textDocument/hover","params":{"textDocument":$doc,"position":{"line":1,"character":12}}}));
       frame(qq({"jsonrpc":"2.0","id":4,"method":"textDocument/codeAction","params":{"textDocument":$doc,"range":$whole,"context":{"diagnostics":[]}}}));
+      frame(qq({"jsonrpc":"2.0","id":6,"method":"textDocument/semanticTokens/full","params":{"textDocument":$doc}}));
+      frame(qq({"jsonrpc":"2.0","id":7,"method":"textDocument/documentSymbol","params":{"textDocument":$doc}}));
+      frame(qq({"jsonrpc":"2.0","id":8,"method":"textDocument/foldingRange","params":{"textDocument":$doc}}));
     }
     frame(q({"jsonrpc":"2.0","id":5,"method":"shutdown"}));
     frame(q({"jsonrpc":"2.0","method":"exit"}));
@@ -89,6 +93,6 @@ for mib in $sizes; do
     "$build/bench/generate_song" "${option[@]}" "${mib}M" >song.upi
     iconv -f CP932 -t UTF-8 song.upi >song.txt
     measure "$mib MiB $style, opened" song.txt 0
-    measure "$mib MiB $style, hints+hover+actions" song.txt 1
+    measure "$mib MiB $style, every request" song.txt 1
   done
 done

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace vodiv {
@@ -19,6 +21,22 @@ class ByteSource {
   // True when a read would return at once, with bytes or at the end; false
   // when it would wait, or when the source cannot tell.
   virtual bool ready() { return false; }
+};
+
+// Bytes already in memory, handed out as asked for.
+class ViewSource final : public ByteSource {
+ public:
+  explicit ViewSource(std::string_view bytes) : bytes_(bytes) {}
+  ReadResult read(char* data, size_t size) override {
+    const size_t count = std::min(size, bytes_.size() - pos_);
+    std::memcpy(data, bytes_.data() + pos_, count);
+    pos_ += count;
+    return ReadResult{count, false};
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t pos_ = 0;
 };
 
 // Where the intermediate file's bytes, or the console's, go.

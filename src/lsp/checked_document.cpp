@@ -1,35 +1,21 @@
 #include "lsp/checked_document.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "convert/convert_file.h"
+#include "host/byte_io.h"
 
 namespace vodiv {
 
 namespace {
 
-// The text as a source that hands out what it holds.
-class TextSource final : public ByteSource {
- public:
-  explicit TextSource(std::string_view text) : text_(text) {}
-  ReadResult read(char* data, size_t size) override {
-    const size_t count = std::min(size, text_.size() - pos_);
-    std::memcpy(data, text_.data() + pos_, count);
-    pos_ += count;
-    return ReadResult{count, false};
-  }
-
- private:
-  std::string_view text_;
-  size_t pos_ = 0;
-};
-
-Range place(const DocumentText& text, uint64_t line_number, size_t column, size_t end_column,
-            PositionEncoding encoding) {
+Range place(const CheckedDocument& document, uint64_t line_number, size_t column,
+            size_t end_column) {
+  const PositionMap& map = document.positions;
   Range range;
-  range.start = text.position(line_number, column, ByteSide::START, encoding);
-  range.end = text.position(line_number, std::max(column, end_column), ByteSide::END, encoding);
+  range.start = map.position(document.shift_jis, line_number, column, ByteSide::START);
+  range.end =
+      map.position(document.shift_jis, line_number, std::max(column, end_column), ByteSide::END);
   range.end = std::max(range.start, range.end);
   return range;
 }
@@ -59,19 +45,18 @@ bool holds(const Range& range, Position position) {
 // only what later answers need.
 class Placer final : public ConversionObserver {
  public:
-  Placer(const DocumentText& text, PositionEncoding encoding, CheckedDocument& document)
-      : text_(text), encoding_(encoding), document_(document) {}
+  explicit Placer(CheckedDocument& document) : document_(document) {}
 
   void diagnostic(const DiagnosticRecord& record, std::string_view) override {
     PlacedDiagnostic placed;
     if (record.line_number != 0) {
       // Its begin first: positions are found fastest in file order.
       placed.begin = static_cast<uint32_t>(record.begin);
-      placed.begin_at =
-          text_.position(record.line_number, record.begin, ByteSide::START, encoding_);
-      placed.line_start = static_cast<uint32_t>(text_.line_start(record.line_number));
+      placed.begin_at = document_.positions.position(document_.shift_jis, record.line_number,
+                                                     record.begin, ByteSide::START);
+      placed.line_start = static_cast<uint32_t>(document_.positions.line_start(record.line_number));
     }
-    placed.range = place(text_, record.line_number, record.column, record.end_column, encoding_);
+    placed.range = place(document_, record.line_number, record.column, record.end_column);
     placed.line_number = static_cast<uint32_t>(record.line_number);
     placed.column = static_cast<uint32_t>(record.column);
     placed.end_column = static_cast<uint32_t>(record.end_column);
@@ -90,11 +75,11 @@ class Placer final : public ConversionObserver {
     if (document_.lines.empty() || document_.lines.back().line_number != record.line_number) {
       document_.lines.push_back(
           ExpansionLine{static_cast<uint32_t>(record.line_number),
-                        static_cast<uint32_t>(text_.line_start(record.line_number))});
+                        static_cast<uint32_t>(document_.positions.line_start(record.line_number))});
     }
     const uint32_t settings = document_.keep_settings(*record.settings);
     PlacedExpansion placed;
-    placed.range = place(text_, record.line_number, record.column, record.end_column, encoding_);
+    placed.range = place(document_, record.line_number, record.column, record.end_column);
     placed.line = static_cast<uint32_t>(document_.lines.size() - 1);
     placed.settings = settings;
     placed.column = static_cast<uint32_t>(record.column);
@@ -106,8 +91,6 @@ class Placer final : public ConversionObserver {
   }
 
  private:
-  const DocumentText& text_;
-  PositionEncoding encoding_;
   CheckedDocument& document_;
 };
 
@@ -139,18 +122,23 @@ ExpansionNote CheckedDocument::note_of(const PlacedExpansion& expansion) const {
 CheckedDocument check_document(const std::string& name, std::string utf8_text,
                                PositionEncoding encoding) {
   CheckedDocument document;
-  DocumentText text(utf8_text);
-  std::string().swap(utf8_text);
-  TextSource source(text.shift_jis());
+  {
+    // The text's characters are let go of once the map and the state index
+    // keep what they need.
+    DocumentText text(utf8_text);
+    std::string().swap(utf8_text);
+    document.positions = PositionMap(text.shift_jis(), text.characters(), encoding);
+    document.states = index_song_states(text.shift_jis(), text.characters(), encoding);
+    document.shift_jis = text.take_shift_jis();
+  }
+  ViewSource source(document.shift_jis);
   // Not longer than the text but for some long expansions; the room kept is
   // only touched as it fills.
-  document.expansion_text.reserve(text.shift_jis().size());
-  Placer placer(text, encoding, document);
+  document.expansion_text.reserve(document.shift_jis.size());
+  Placer placer(document);
   DiscardSink discard;
   const ConversionNames names = name_conversion(name);
   convert_stream(source, discard, ConversionRequest{names.base, Console{}, &placer, 0});
-  document.states = index_song_states(text.shift_jis(), text.characters(), encoding);
-  document.shift_jis = text.take_shift_jis();
   return document;
 }
 

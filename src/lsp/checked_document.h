@@ -8,6 +8,7 @@
 
 #include "check/check_file.h"
 #include "lsp/document_text.h"
+#include "lsp/position_map.h"
 #include "lsp/song_states.h"
 
 namespace vodiv {
@@ -60,6 +61,7 @@ struct CheckedDocument {
   std::deque<PlacedExpansion> expansions;  // in file order
   std::deque<ExpansionLine> lines;         // those with a construct
   std::string shift_jis;                   // the text as the file holds it
+  PositionMap positions;                   // of the tool's lines in shift_jis
   std::vector<FileSettings> settings;
   std::string expansion_text;
   SongStates states;  // the state in force at any place

@@ -257,6 +257,30 @@ std::string length_fix_title(int clocks, MessageLanguage language) {
              : join("Set the length to #", number(clocks), ", the shortest that fits");
 }
 
+std::string part_symbol_detail(uint64_t lines, MessageLanguage language) {
+  const std::string count = std::to_string(lines);
+  if (japanese(language)) {
+    return join("パート、", count, " 行");
+  }
+  return join("part, ", count, lines == 1 ? " line" : " lines");
+}
+
+std::string run_symbol_name(uint64_t first_line, uint64_t last_line, MessageLanguage language) {
+  const std::string lines = join(std::to_string(first_line), "–", std::to_string(last_line));
+  if (japanese(language)) {
+    return join(lines, " 行目");
+  }
+  return join("lines ", lines);
+}
+
+std::string_view comment_block_name(MessageLanguage language) {
+  return japanese(language) ? "コメント" : "comment";
+}
+
+std::string_view title_block_name(MessageLanguage language) {
+  return japanese(language) ? "タイトル" : "title";
+}
+
 namespace {
 
 // The entries that are not 0, as the commands that would set them: sharps,

@@ -58,6 +58,13 @@ std::string continuous_table(const BraceExplanation& explanation);
 std::string_view bend_picture_caption();
 std::string_view shares_picture_caption();
 
+// The outline: a part's detail, the name of one of its runs of lines
+// (numbered from 1, as editors show them), and the names of a block at the
+// top of the song that has no words of its own.
+std::string part_symbol_detail(uint64_t lines, MessageLanguage language);
+std::string run_symbol_name(uint64_t first_line, uint64_t last_line, MessageLanguage language);
+std::string_view comment_block_name(MessageLanguage language);
+std::string_view title_block_name(MessageLanguage language);
 // The signature help of a construct's suffix: what the form does, then
 // each field's range in its place, with the values it is worked out from.
 std::string bend_signature_text(MessageLanguage language);

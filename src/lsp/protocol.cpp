@@ -195,6 +195,10 @@ bool decode_did_close(const json& params, std::string& uri, std::string& error) 
   return get_document_uri(params, uri, error);
 }
 
+bool decode_document_params(const json& params, std::string& uri, std::string& error) {
+  return get_document_uri(params, uri, error);
+}
+
 InitializeOptions decode_initialize(const json& params) {
   InitializeOptions options;
   const json* capabilities = find_field(params, "capabilities");

@@ -79,6 +79,8 @@ bool decode_did_change(nlohmann::json& params, DocumentContent& out, std::string
 // true exactly when decode_did_change would succeed.
 bool decode_changed_uri(const nlohmann::json& params, std::string& uri);
 bool decode_did_close(const nlohmann::json& params, std::string& uri, std::string& error);
+// A request about a whole document: outline, folding, colours.
+bool decode_document_params(const nlohmann::json& params, std::string& uri, std::string& error);
 InitializeOptions decode_initialize(const nlohmann::json& params);
 
 // JSON text, written as the library writes it (keys in order, no spaces),

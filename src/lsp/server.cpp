@@ -6,8 +6,10 @@
 #include "check/options.h"
 #include "lsp/completion.h"
 #include "lsp/lsp_messages.h"
+#include "lsp/outline_answers.h"
 #include "lsp/protocol.h"
 #include "lsp/quick_fixes.h"
+#include "lsp/semantic_tokens.h"
 #include "lsp/signature_help.h"
 
 namespace vodiv {
@@ -186,6 +188,9 @@ class ServerSession {
         {"textDocument/hover", &ServerSession::hover},
         {"textDocument/inlayHint", &ServerSession::inlay_hints},
         {"textDocument/codeAction", &ServerSession::code_actions},
+        {"textDocument/semanticTokens/full", &ServerSession::semantic_tokens},
+        {"textDocument/documentSymbol", &ServerSession::document_symbols},
+        {"textDocument/foldingRange", &ServerSession::folding_ranges},
         {"textDocument/signatureHelp", &ServerSession::signature_help},
         {"textDocument/completion", &ServerSession::completion},
     };
@@ -250,7 +255,13 @@ class ServerSession {
           {"signatureHelpProvider", {{"triggerCharacters", json::array({"}", ","})}}},
           {"codeActionProvider",
            {{"codeActionKinds", json::array({"quickfix", "refactor.rewrite"})}}},
-          {"completionProvider", {{"triggerCharacters", json::array({"{"})}}}}},
+          {"completionProvider", {{"triggerCharacters", json::array({"{"})}}},
+          {"semanticTokensProvider",
+           {{"legend",
+             {{"tokenTypes", kSemanticTokenTypes}, {"tokenModifiers", kSemanticTokenModifiers}}},
+            {"full", true}}},
+          {"documentSymbolProvider", true},
+          {"foldingRangeProvider", true}}},
         {"serverInfo", {{"name", "vodiv-lsp"}, {"version", server_.version_}}}};
     return result_of(json_text(result));
   }
@@ -347,6 +358,40 @@ class ServerSession {
       });
       out.text() += ']';
     };
+    return answer;
+  }
+
+  Answer semantic_tokens(json& params) {
+    std::string uri;
+    std::string error;
+    if (!decode_document_params(params, uri, error)) {
+      return invalid_params(error);
+    }
+    Answer answer;
+    answer.produce_result = semantic_tokens_result(server_.workspace_.find(uri));
+    return answer;
+  }
+
+  Answer document_symbols(json& params) {
+    std::string uri;
+    std::string error;
+    if (!decode_document_params(params, uri, error)) {
+      return invalid_params(error);
+    }
+    Answer answer;
+    answer.produce_result =
+        document_symbols_result(server_.workspace_.find(uri), server_.language_);
+    return answer;
+  }
+
+  Answer folding_ranges(json& params) {
+    std::string uri;
+    std::string error;
+    if (!decode_document_params(params, uri, error)) {
+      return invalid_params(error);
+    }
+    Answer answer;
+    answer.produce_result = folding_ranges_result(server_.workspace_.find(uri));
     return answer;
   }
 

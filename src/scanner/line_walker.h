@@ -7,6 +7,7 @@
 
 #include "mml/notes.h"
 #include "mml/settings.h"
+#include "scanner/lexical_span.h"
 #include "scanner/lexing.h"
 #include "scanner/scanner.h"
 #include "scanner/stop_search.h"
@@ -39,6 +40,11 @@ namespace vodiv {
 //                                   [from, to) was passed over in state;
 //                                   false ends the walk
 //
+// and, if it wants them (SeesLexicalSpans), the stretches the walker reads
+// itself: comments, strings, part headers and key signatures,
+//
+//   void lexical_span(std::string_view text, const LexicalSpan& span)
+//
 // The three commands move pos past what they take; false ends the walk.
 // Between the stops bytes are passed over unexamined, so a visitor that
 // copies them copies runs.
@@ -46,13 +52,22 @@ namespace vodiv {
 namespace line_walk {
 
 template <class Visitor>
+void tell_span(Visitor& visitor, std::string_view text, SpanKind kind, size_t start, size_t end) {
+  if constexpr (SeesLexicalSpans<Visitor>) {
+    visitor.lexical_span(text, LexicalSpan{kind, start, end});
+  }
+}
+
+template <class Visitor>
 bool take_brace(LineText& line, size_t& pos, Visitor& visitor) {
   const std::string_view text = line.text;
   const size_t next = pos + 1;
   const char after = next < text.size() ? text[next] : '\n';
   if (after == '+' || after == '-' || after == '=') {
+    const size_t brace_pos = pos;
     pos = read_key_signature(text, pos,
                              [&](size_t entry, int8_t value) { visitor.key_entry(entry, value); });
+    tell_span(visitor, text, SpanKind::KEY_SIGNATURE, brace_pos, pos);
     return true;
   }
   if (has_class(after, NOTE_LETTER | OCTAVE_MARK)) {
@@ -70,15 +85,23 @@ bool take_stop(LineText& line, ScanState& state, size_t& pos, Visitor& visitor) 
   const std::string_view text = line.text;
   switch (text[pos]) {
     case '\'': {
+      const size_t start = pos;
       BendMode mode = BEND_SEMITONE;
       if (take_apostrophe(state, mode, text, pos)) {
+        // The space or tab that ends a header is not shown as part of it.
+        tell_span(visitor, text, SpanKind::PART_HEADER, start, state == IN_PART ? pos - 1 : pos);
         visitor.part_header(mode);
+      } else if (SeesLexicalSpans<Visitor> && start + 1 < text.size() && text[start + 1] == '"') {
+        tell_span(visitor, text, SpanKind::STRING, start, pos);
       }
       return true;
     }
-    case ';':
+    case ';': {
+      const size_t start = pos;
       take_comment(text, pos);
+      tell_span(visitor, text, SpanKind::COMMENT, start, pos);
       return true;
+    }
     case 'C':
       return visitor.whole_note(line, pos);
     case 'l':
@@ -115,6 +138,7 @@ size_t walk_line(std::string_view text, bool& in_string, Visitor& visitor) {
   size_t pos = 0;
   if (in_string) {
     continue_string(state, text, pos, 0);
+    line_walk::tell_span(visitor, text, SpanKind::STRING, 0, pos);
   }
   for (;;) {
     const size_t run_start = pos;

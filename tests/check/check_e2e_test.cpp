@@ -549,19 +549,20 @@ TEST_F(CheckInVim, QuickfixLandsOnTheCharacter) {
 
 TEST_F(CheckInVim, FileTypeAndSyntax) {
   add_files(
-      {{"song.uzi", "; title ;\n'\" a \\\" string\nstill \" 'D C96 l8. {ce}4,10,5 {+f} ;c; d\n"}});
-  const Outcome r =
-      vim({"filetype on", "syntax on", "edit song.uzi",
-           "let r = [&filetype] + map([[1, 3], [2, 5], [3, 1], [3, 9], [3, 12], [3, 16], "
-           "[3, 20], [3, 24], [3, 29], [3, 31], [3, 34], [3, 37], [3, 40]], "
-           "{_, p -> synIDattr(synID(p[0], p[1], 1), 'name')})",
-           "call writefile(r, 'syntax.txt')"},
-          "song.uzi");
+      {{"song.uzi",
+        "; title ;\n'\" a \\\" string\nstill \" 'D C96 l8. {ce}4,10,5 {+f} ;c; d {ceg}4,2\n"}});
+  const Outcome r = vim(
+      {"filetype on", "syntax on", "edit song.uzi",
+       "let r = [&filetype] + map([[1, 3], [2, 5], [3, 1], [3, 9], [3, 12], [3, 16], "
+       "[3, 20], [3, 24], [3, 29], [3, 31], [3, 34], [3, 37], [3, 40], [3, 42], [3, 47], [3, 48]], "
+       "{_, p -> synIDattr(synID(p[0], p[1], 1), 'name')})",
+       "call writefile(r, 'syntax.txt')"},
+      "song.uzi");
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(read_file(work() / "syntax.txt"),
             "vodiv\nvodivComment\nvodivString\nvodivString\nvodivPartHeader\nvodivWholeNote\n"
             "vodivLength\nvodivBrace\nvodivBraceSuffix\nvodivBraceSuffix\nvodivKeySignature\n"
-            "vodivKeySignature\nvodivComment\n\n");
+            "vodivKeySignature\nvodivComment\n\nvodivBrace\nvodivBraceLength\n\n");
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 ;; Run in batch by CTest: emacs --batch -l ert -l THIS -f ert-run-tests-batch-and-exit,
 ;; with VODIV_EDITORS naming the editors folder and vodiv-lsp on PATH. A song
 ;; is opened as Shift_JIS in vodiv-mode, eglot attaches the server, and the
-;; tests look at flymake's diagnostics, the hover and the code action. Each
-;; wait ends as soon as what it waits for has come; its limit, a minute,
-;; only ends a hung one, and the failure then says what was waited for.
+;; tests look at flymake's diagnostics, the hover, the code action and the
+;; outline through imenu. Each wait ends as soon as what it waits for has
+;; come; its limit, a minute, only ends a hung one, and the failure then says
+;; what was waited for.
 
 (require 'ert)
 (require 'eglot)
@@ -109,5 +110,23 @@
                                                    (flymake-diagnostic-beg b)))))
                     ;; Flymake widens the empty range of 201 to the brace before it.
                     '((1 eglot-error "300") (3 eglot-error "}") (5 eglot-error "l#256")))))))
+
+;; The outline through imenu: the comment at the top, then each part; part
+;; A comes back after B, so its run of two lines stands under it.
+(ert-deftest vodiv-eglot-imenu-lists-each-part ()
+  (vodiv-test-in-song
+   "; Demo\n'A c\n'A d\n'B e\n'A f\n"
+   (lambda ()
+     (vodiv-test-attach)
+     (let ((index (funcall imenu-create-index-function)))
+       (should (equal (mapcar (lambda (group)
+                                (cons (car group)
+                                      (mapcar (lambda (entry)
+                                                (if (consp (cdr entry))
+                                                    (cons (car entry) (mapcar #'car (cdr entry)))
+                                                  (car entry)))
+                                              (cdr group))))
+                              index)
+                      '(("File" "Demo") ("Module" ("A" "lines 2–3") "A" "B"))))))))
 
 ;;; emacs_eglot_test.el ends here

@@ -17,8 +17,11 @@ syn match vodivLength /l\%(#\=\%(\$\x\x\|\d\{1,3}\)\.*\|#\)/
 syn match vodivKeySignature /{[-+=][^}]*}/
 
 " A brace construct: two notes bend, three or more share the length. The
-" suffix after it is the length, and for a bend the delay and the speed.
-syn match vodivBrace /{[<>a-g][-+=<>a-g]*}/ nextgroup=vodivBraceSuffix
+" suffix after it is the length, and only for a bend (exactly two note
+" letters, matched last so that it wins) the delay and the speed.
+syn match vodivBrace /{[<>a-g][-+=<>a-g]*}/ nextgroup=vodivBraceLength
+syn match vodivBrace /{[<>]*[a-g][-+=<>]*[a-g][-+=<>]*}/ nextgroup=vodivBraceSuffix
+syn match vodivBraceLength /#\=\%(\$\x\x\d*\|\d\{1,3}\)\=\.*/ contained
 syn match vodivBraceSuffix /#\=\%(\$\x\x\d*\|\d\{1,3}\)\=\.*\%(,\d*\)\{,2}/ contained
 
 " A part header: an apostrophe and a part letter, up to the first space or tab.
@@ -36,6 +39,7 @@ hi def link vodivString String
 hi def link vodivPartHeader PreProc
 hi def link vodivBrace Special
 hi def link vodivBraceSuffix Number
+hi def link vodivBraceLength Number
 hi def link vodivKeySignature Type
 hi def link vodivWholeNote Statement
 hi def link vodivLength Statement
