@@ -12,10 +12,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// In Shift_JIS: "; 日本語のコメント", then "'A l8 ;ピッチ; {ce}4,10,5 {ce}4,300 c".
+// In Shift_JIS: "; 日本語のコメント", then "'A l8 ;ピッチ; {ce}4,10,5 {ce}4,300 c",
+// then lines that are checked after it, two with errors of their own.
 const std::string kSong =
     "; \x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x52\x83\x81\x83\x93\x83\x67\n"
-    "'A l8 ;\x83\x73\x83\x62\x83\x60; {ce}4,10,5 {ce}4,300 c\n";
+    "'A l8 ;\x83\x73\x83\x62\x83\x60; {ce}4,10,5 {ce}4,300 c\n"
+    "'A {ceg}4\n"
+    "'A {c}\n"
+    "'A {ce}4\n"
+    "'A l#256\n";
 
 struct Attachment {
   const char* name;
@@ -81,7 +86,14 @@ TEST_P(Neovim, ShowsTheDiagnosticUnderItsCharacterAndTheHoverOfAConstruct) {
   }
   EXPECT_EQ(seen["line"], "'A l8 ;ピッチ; {ce}4,10,5 {ce}4,300 c");
   EXPECT_EQ(seen["got_diagnostics"], true);
-  ASSERT_EQ(seen["diagnostics"].size(), 1U) << seen.dump();
+  ASSERT_EQ(seen["diagnostics"].size(), 3U) << seen.dump();
+  // Every line's error, in the order of the song.
+  json later = json::array();
+  for (size_t index = 1; index < 3; ++index) {
+    const json& d = seen["diagnostics"][index];
+    later.push_back(json::array({d["lnum"], d["col"], d["code"]}));
+  }
+  EXPECT_EQ(later, json::parse("[[3, 6, 201], [5, 3, 203]]")) << seen.dump();
   const json& diagnostic = seen["diagnostics"][0];
   EXPECT_EQ(diagnostic["lnum"], 1);
   EXPECT_EQ(diagnostic["col"], 35);
