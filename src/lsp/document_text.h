@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,56 +31,23 @@ struct Range {
 // it, or, for the end of a stretch, after it.
 enum class ByteSide : uint8_t { START, END };
 
-// An editor's text as the Shift_JIS file would hold it, with the way back
-// from the tool's lines and byte columns to the editor's positions. The tool
-// reads its lines with every carriage return dropped and ends its text at a
-// Ctrl-Z; the editor ends a line at a line feed, a carriage return and line
-// feed, or a carriage return alone.
+// An editor's text as the Shift_JIS file would hold it, with the widths of
+// each of its characters, from which a PositionMap finds the way back from
+// the tool's lines and byte columns to the editor's positions.
 class DocumentText {
  public:
-  explicit DocumentText(std::string_view utf8_text);
+  explicit DocumentText(std::string_view utf8_text)
+      : shift_jis_(utf8_to_shift_jis(utf8_text, &characters_)) {}
 
   const std::string& shift_jis() const { return shift_jis_; }
   // The widths of each character, in order.
   const std::vector<EncodedCharacter>& characters() const { return characters_; }
-  // Where the tool's line `line_number` (from 1, one that it read) starts
-  // in the Shift_JIS bytes.
-  size_t line_start(uint64_t line_number) const { return lines_[line_number - 1].byte; }
-  // Hands the Shift_JIS bytes over; no position can be had after it.
+  // Hands the Shift_JIS bytes over.
   std::string take_shift_jis() { return std::move(shift_jis_); }
 
-  // The editor's position of byte `column` of the tool's line `line_number`
-  // (from 1). A column past the line's end gives the line's end; a line
-  // that the tool never read gives the text's end.
-  Position position(uint64_t line_number, size_t column, ByteSide side,
-                    PositionEncoding encoding) const;
-
  private:
-  // Where a line of the tool's begins: its first character and that
-  // character's first Shift_JIS byte and editor's line.
-  // 32 bits wide: no body the server takes is larger.
-  struct LineStart {
-    uint32_t character = 0;
-    uint32_t byte = 0;
-    uint32_t editor_line = 0;
-  };
-
-  // A place on the way along a line, before its character `character`.
-  struct Walk {
-    uint64_t line_number = 0;  // 0: none yet
-    PositionEncoding encoding = PositionEncoding::UTF16;
-    size_t character = 0;
-    size_t byte = 0;
-    size_t tool_column = 0;
-    Position at;
-  };
-
-  Position text_end(PositionEncoding encoding) const;
-
+  std::vector<EncodedCharacter> characters_;  // before shift_jis_, which fills it
   std::string shift_jis_;
-  std::vector<EncodedCharacter> characters_;
-  std::vector<LineStart> lines_;
-  mutable Walk walk_;  // where the last position was found
 };
 
 }  // namespace vodiv

@@ -23,7 +23,9 @@ class PositionMap {
   PositionMap(std::string_view shift_jis, const std::vector<EncodedCharacter>& characters,
               PositionEncoding encoding);
 
-  // As DocumentText::position gives it, in the encoding the map was made
+  // The editor's position of byte `column` of the tool's line `line_number`
+  // (from 1): a column past the line's end gives the line's end, a line the
+  // tool never read the text's end; in the encoding the map was made
   // for; `shift_jis` is the text the map was made from.
   Position position(std::string_view shift_jis, uint64_t line_number, size_t column,
                     ByteSide side) const;
