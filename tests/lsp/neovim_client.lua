@@ -2,27 +2,16 @@
 -- (itself, or through the configuration in VODIV_CONFIG), waits for its
 -- diagnostics, asks for the hover of the construct under the cursor, and
 -- with the configuration reloads the song twice and opens a second one,
--- counting the servers; then writes what it saw to a JSON file and quits. Each wait ends as soon as
--- what it waits for has come; its limit, a minute, only ends a hung one,
--- and the result then names it in gave_up.
-local result = { gave_up = {} }
-local limit = 60000
+-- counting the servers; then writes what it saw to a JSON file and quits.
+local harness = dofile(os.getenv('VODIV_NEOVIM_HARNESS'))
 
-local function wait_for(what, check)
-  local came = vim.wait(limit, check, 50)
-  if not came then
-    table.insert(result.gave_up, what)
-  end
-  return came
-end
-
-local ok, err = pcall(function()
+harness.run(function(result)
   local song = os.getenv('VODIV_SONG')
   local config = os.getenv('VODIV_CONFIG')
   if config then
     dofile(config)
     vim.cmd('edit ' .. vim.fn.fnameescape(song))
-    result.attached = wait_for('the server to attach', function()
+    result.attached = harness.wait_for('the server to attach', function()
       return next(vim.lsp.buf_get_clients(0)) ~= nil
     end)
   else
@@ -36,7 +25,7 @@ local ok, err = pcall(function()
   end
   result.filetype = vim.bo.filetype
   result.fileencoding = vim.bo.fileencoding
-  result.got_diagnostics = wait_for('the diagnostics', function()
+  result.got_diagnostics = harness.wait_for('the diagnostics', function()
     return #vim.diagnostic.get(0) > 0
   end)
   result.diagnostics = {}
@@ -50,7 +39,7 @@ local ok, err = pcall(function()
   vim.api.nvim_win_set_cursor(0, { 2, tonumber(os.getenv('VODIV_HOVER_COLUMN')) })
   local params = vim.lsp.util.make_position_params()
   result.hover_position = params.position
-  local responses, failure = vim.lsp.buf_request_sync(0, 'textDocument/hover', params, limit)
+  local responses, failure = vim.lsp.buf_request_sync(0, 'textDocument/hover', params, harness.limit)
   if not responses then
     table.insert(result.gave_up, 'the hover (' .. tostring(failure) .. ')')
   end
@@ -66,7 +55,7 @@ local ok, err = pcall(function()
     vim.cmd('edit!')
     vim.cmd('edit!')
     vim.cmd('edit ' .. vim.fn.fnameescape(os.getenv('VODIV_SECOND_SONG')))
-    wait_for('the second song to attach', function()
+    harness.wait_for('the second song to attach', function()
       return next(vim.lsp.buf_get_clients(0)) ~= nil
     end)
     result.clients = #vim.lsp.get_active_clients()
@@ -79,11 +68,3 @@ local ok, err = pcall(function()
     end
   end
 end)
-if not ok then
-  result.error = tostring(err)
-end
-
-local file = assert(io.open(os.getenv('VODIV_RESULT'), 'w'))
-file:write(vim.fn.json_encode(result))
-file:close()
-vim.cmd('qall!')

@@ -2,15 +2,13 @@
 // vodiv-lsp and reports what it shows.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
-#include "lsp_session.h"
+#include "neovim_run.h"
 
 namespace vodiv::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 // In Shift_JIS: "; 日本語のコメント", then "'A l8 ;ピッチ; {ce}4,10,5 {ce}4,300 c",
 // then lines that are checked after it, two with errors of their own.
@@ -30,52 +28,19 @@ struct Attachment {
 class Neovim : public ::testing::TestWithParam<Attachment> {};
 
 TEST_P(Neovim, ShowsTheDiagnosticUnderItsCharacterAndTheHoverOfAConstruct) {
-  std::string pattern = (fs::temp_directory_path() / "vodiv-lsp-nvim-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
-  const fs::path song = dir / "song.upi";
-  {
-    std::ofstream out(song, std::ios::binary);
-    out << kSong;
-  }
-  {
-    std::ofstream out(dir / "second.upi", std::ios::binary);
-    out << "'A {ce}4\n";
-  }
-  const fs::path result = dir / "result.json";
+  const NeovimFolder folder;
+  ASSERT_FALSE(folder.path().empty());
   // In the editor's UTF-8 line "'A l8 ;" is 7 bytes, "ピッチ" 9, "; " 2:
   // the construct begins at byte 18 and the delay 300 of the next at 35.
-  std::vector<std::string> environment = {
-      "HOME=" + dir.string(),
-      "XDG_CONFIG_HOME=" + (dir / "config").string(),
-      "XDG_DATA_HOME=" + (dir / "data").string(),
-      "XDG_STATE_HOME=" + (dir / "state").string(),
-      "XDG_CACHE_HOME=" + (dir / "cache").string(),
-      "PATH=" + fs::path(VODIV_LSP_BINARY).parent_path().string() + ":/usr/bin:/bin",
-      "LC_ALL=C.UTF-8",
-      "VODIV_LSP=" VODIV_LSP_BINARY,
-      "VODIV_SONG=" + song.string(),
-      "VODIV_SECOND_SONG=" + (dir / "second.upi").string(),
-      "VODIV_RESULT=" + result.string(),
+  std::vector<std::string> settings = {
+      "VODIV_SONG=" + folder.song("song.upi", kSong).string(),
+      "VODIV_SECOND_SONG=" + folder.song("second.upi", "'A {ce}4\n").string(),
       "VODIV_HOVER_COLUMN=18",
   };
   if (!GetParam().config.empty()) {
-    environment.push_back("VODIV_CONFIG=" + GetParam().config);
+    settings.push_back("VODIV_CONFIG=" + GetParam().config);
   }
-  {
-    ChildProcess nvim({NVIM_PROGRAM, "--headless", "-u", "NONE", "-i", "NONE", "-n", "-c",
-                       "luafile " VODIV_NEOVIM_CLIENT},
-                      environment, (dir / "nvim-stderr.txt").string());
-    ASSERT_TRUE(nvim.started());
-    nvim.close_input();
-    // Neovim's own waits give up after a minute each, and then it quits.
-    EXPECT_EQ(nvim.wait_exit(std::chrono::minutes(5)), 0)
-        << "waited five minutes for Neovim to quit";
-  }
-  ASSERT_TRUE(fs::exists(result)) << read_text_file(dir / "nvim-stderr.txt");
-  const json seen = json::parse(read_text_file(result));
-  EXPECT_FALSE(seen.contains("error")) << seen.dump();
-  EXPECT_EQ(seen["gave_up"], json::array()) << "Neovim waited a minute in vain for these";
+  const json seen = run_neovim(folder, VODIV_NEOVIM_CLIENT, settings);
   EXPECT_EQ(seen["attached"], true);
   if (!GetParam().config.empty()) {
     EXPECT_EQ(seen["filetype"], "vodiv");
@@ -105,8 +70,6 @@ TEST_P(Neovim, ShowsTheDiagnosticUnderItsCharacterAndTheHoverOfAConstruct) {
   EXPECT_EQ(seen["hover_position"], position(1, 12));
   const std::string hover = seen.value("hover", "");
   EXPECT_NE(hover.find("`{ce}4,10,5` → `c4_e10,5,51`"), std::string::npos) << seen.dump();
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
