@@ -1,6 +1,8 @@
 #include "host/shift_jis_encode.h"
 
 #include <array>
+#include <cstdint>
+#include <memory>
 
 #include "host/utf8.h"
 
@@ -28,6 +30,60 @@ constexpr std::array<JisForm, 9> kJisForms = {{
     {"\xE3\x80\x9C", "\x81\x60"},  // wave dash
 }};
 
+// The code page's bytes for the characters met so far, by their UTF-8
+// bytes: a song repeats the few characters of its language, and asking the
+// system costs far more than looking one up.
+class EncodedCache {
+ public:
+  // The Shift_JIS of one UTF-8 character of two to four bytes.
+  std::string_view encode(std::string_view character) {
+    uint32_t key = 0;
+    for (const char byte : character) {
+      key = key << 8 | static_cast<unsigned char>(byte);
+    }
+    Entry& entry = entries_[(key ^ key >> 11) % entries_.size()];
+    if (entry.key != key) {
+      entry.key = key;
+      entry.size = static_cast<uint8_t>(encode_anew(character, entry.bytes));
+    }
+    return std::string_view(entry.bytes, entry.size);
+  }
+
+ private:
+  struct Entry {
+    uint32_t key = 0;  // no character of two or more bytes packs to 0
+    uint8_t size = 0;
+    char bytes[2] = {};
+  };
+
+  size_t encode_anew(std::string_view character, char (&bytes)[2]) {
+    const size_t size = encoder_.encode(character, bytes);
+    if (size > 0) {
+      return size;
+    }
+    for (const JisForm& form : kJisForms) {
+      if (form.utf8 == character) {
+        form.shift_jis.copy(bytes, form.shift_jis.size());
+        return form.shift_jis.size();
+      }
+    }
+    bytes[0] = kUnheldCharacter;
+    return 1;
+  }
+
+  CodePage932Encoder encoder_;
+  std::array<Entry, 2048> entries_{};
+};
+
+// The bytes below 0x80 from pos on, which stand for themselves.
+size_t ascii_run(std::string_view text, size_t pos) {
+  size_t end = pos;
+  while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) {
+    ++end;
+  }
+  return end - pos;
+}
+
 }  // namespace
 
 std::string utf8_to_shift_jis(std::string_view text, std::vector<EncodedCharacter>* characters) {
@@ -37,31 +93,24 @@ std::string utf8_to_shift_jis(std::string_view text, std::vector<EncodedCharacte
     characters->clear();
     characters->reserve(text.size());  // at most one for each byte
   }
-  CodePage932Encoder encoder;
+  const auto cache = std::make_unique<EncodedCache>();
   size_t pos = 0;
   while (pos < text.size()) {
+    const size_t run = ascii_run(text, pos);
+    if (run > 0) {
+      out.append(text.substr(pos, run));
+      if (characters != nullptr) {
+        characters->insert(characters->end(), run, EncodedCharacter{1, 1});
+      }
+      pos += run;
+      continue;
+    }
     const size_t length = utf8_sequence_length(text, pos);
     const size_t before = out.size();
-    if (length == 1) {
-      out += text[pos];
-    } else if (length == 0) {
+    if (length == 0) {
       out += kUnheldCharacter;
     } else {
-      const std::string_view character = text.substr(pos, length);
-      char bytes[2];
-      const size_t size = encoder.encode(character, bytes);
-      if (size > 0) {
-        out.append(bytes, size);
-      } else {
-        out += kUnheldCharacter;
-        for (const JisForm& form : kJisForms) {
-          if (form.utf8 == character) {
-            out.back() = form.shift_jis[0];
-            out.append(form.shift_jis.substr(1));
-            break;
-          }
-        }
-      }
+      out.append(cache->encode(text.substr(pos, length)));
     }
     const size_t taken = length == 0 ? 1 : length;
     if (characters != nullptr) {

@@ -57,5 +57,34 @@ TEST(Utf8ToShiftJis, KeepsWhatTheCodePageHoldsAndMarksTheRestWithOneByte) {
   }
 }
 
+// A long text of thousands of different characters, many of them alike in
+// their last bytes, gives what each gives alone.
+TEST(Utf8ToShiftJis, ATextOfManyCharactersIsEachOfThemInTurn) {
+  std::string text;
+  std::string one_by_one;
+  const auto add = [&](uint32_t code) {
+    std::string character;
+    if (code < 0x800) {
+      character += static_cast<char>(0xC0 | code >> 6);
+    } else {
+      character += static_cast<char>(0xE0 | code >> 12);
+      character += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    }
+    character += static_cast<char>(0x80 | (code & 0x3F));
+    text += character + "a";
+    one_by_one += utf8_to_shift_jis(character, nullptr) + "a";
+  };
+  for (uint32_t code = 0xA0; code < 0x500; ++code) {
+    add(code);
+  }
+  for (uint32_t code = 0x3000; code < 0x3100; ++code) {
+    add(code);
+  }
+  for (uint32_t code = 0x4E00; code < 0x6200; ++code) {
+    add(code);
+  }
+  EXPECT_EQ(utf8_to_shift_jis(text, nullptr), one_by_one);
+}
+
 }  // namespace
 }  // namespace vodiv
