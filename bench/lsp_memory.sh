@@ -6,10 +6,11 @@
 # It builds the bench preset (build-bench/, Release), generates songs with
 # bench/generate_song (the plain one, about one brace construct in 34 bytes,
 # and the dense one, about one in 15), turns each into UTF-8 as an editor
-# holds it, and runs vodiv-lsp on two conversations: one that opens the
-# song, and one that opens it and asks for the inlay hints over the whole of
+# holds it, and runs vodiv-lsp on three conversations: one that opens the
+# song; one that opens it and asks for the inlay hints over the whole of
 # it, then a hover, the code actions over the whole of it, the semantic
-# tokens, the outline and the folding ranges. For each it
+# tokens, the outline and the folding ranges; and one that opens it and then
+# sends the whole text again as a change, as every keystroke does. For each it
 # prints the document's size, the server's peak resident memory (getrusage,
 # through bench/peak_rss) and the ratio of the two; the goal is at most 8.
 #
@@ -33,7 +34,8 @@ build=$root/build-bench
 mkdir -p "$work"
 cd "$work"
 
-# conversation TEXT_FILE WITH_REQUESTS: the framed messages on standard output.
+# conversation TEXT_FILE WHAT: the framed messages on standard output; WHAT is 0 for the
+# opening alone, 1 for every request after it, 2 for one change of the whole text.
 conversation() {
   perl -e '
     use strict;
@@ -55,7 +57,12 @@ conversation() {
     frame(q({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":)
           . q({"uri":"file:///bench/song.upi","languageId":"vodiv","version":1,"text":")
           . escaped($text) . q("}}}));
-    if ($requests) {
+    if ($requests == 2) {
+      frame(q({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":)
+            . q({"uri":"file:///bench/song.upi","version":2},"contentChanges":[{"text":")
+            . escaped($text) . q("}]}}));
+    }
+    if ($requests == 1) {
       frame(qq({"jsonrpc":"2.0","id":2,"method":"textDocument/inlayHint","params":{"textDocument":$doc,"range":$whole}}));
       frame(qq({"jsonrpc":"2.0","id":3,"method":"textDocument/hover","params":{"textDocument":$doc,"position":{"line":1,"character":12}}}));
       frame(qq({"jsonrpc":"2.0","id":4,"method":"textDocument/codeAction","params":{"textDocument":$doc,"range":$whole,"context":{"diagnostics":[]}}}));
@@ -94,5 +101,6 @@ for mib in $sizes; do
     iconv -f CP932 -t UTF-8 song.upi >song.txt
     measure "$mib MiB $style, opened" song.txt 0
     measure "$mib MiB $style, every request" song.txt 1
+    measure "$mib MiB $style, changed once" song.txt 2
   done
 done
