@@ -107,7 +107,8 @@ Served serve_steps(const std::vector<std::string>& steps) {
   while (reader.next(body) == MessageReader::Status::MESSAGE) {
     const json reply = json::parse(body);
     if (reply.contains("id")) {
-      served.messages.push_back("#" + reply["id"].dump());
+      // Appended, not added: GCC 12 warns falsely on a literal + a string.
+      served.messages.push_back(std::string("#").append(reply["id"].dump()));
     } else {
       const json& params = reply["params"];
       served.messages.push_back(params["uri"].get<std::string>() + " " +

@@ -155,9 +155,10 @@ TEST(FastTyping, ABurstOfFiftyChangesEndsInOnePublishOfTheNewest) {
 // for an answer whose hint stands where version 3 has its construct.
 std::string summary(const json& message) {
   if (is_publish(message)) {
-    return "v" + message["params"]["version"].dump();
+    // Appended, not added: GCC 12 warns falsely on a literal + a string.
+    return std::string("v").append(message["params"]["version"].dump());
   }
-  std::string text = "#" + message["id"].dump();
+  std::string text = std::string("#").append(message["id"].dump());
   const json& result = message.value("result", json());
   if (result.is_array() && result.size() == 1) {
     // "'A", k times " c", " {ce}4": the hint stands at 8 + 2k.
@@ -209,8 +210,10 @@ TEST(FastTyping, PublishedVersionsOnlyRiseAndEachDocumentEndsAtItsNewest) {
       last[uri] = version;
       ++publishes;
     } else if (asked_after.count(reply["id"]) != 0) {
-      EXPECT_EQ(summary(reply),
-                "#" + reply["id"].dump() + " v" + std::to_string(asked_after[reply["id"]]));
+      EXPECT_EQ(summary(reply), std::string("#")
+                                    .append(reply["id"].dump())
+                                    .append(" v")
+                                    .append(std::to_string(asked_after[reply["id"]])));
     }
   }
   EXPECT_EQ(last[kUri], 60);
