@@ -218,30 +218,33 @@ std::string length_field_text(const SuffixLimits& limits, MessageLanguage langua
                     " and the speed ", number(limits.speed.value), "; now ", now);
 }
 
-std::string delay_field_text(const SuffixLimits& limits, MessageLanguage language) {
-  const std::string length = clocks_words(limits.length.value, language);
-  if (limits.length.value == 0) {
-    return japanese(language) ? join("delay: 長さが変換できないので範囲はありません")
-                              : join("delay: no range while the length does not convert");
+namespace {
+
+// A bend field's range, with the length and the other field it is worked
+// out from.
+std::string bend_field_text(std::string_view field, const SuffixField& limits,
+                            std::string_view other, int other_value, const SuffixLimits& suffix,
+                            MessageLanguage language) {
+  if (suffix.length.value == 0) {
+    return japanese(language) ? join(field, ": 長さが変換できないので範囲はありません")
+                              : join(field, ": no range while the length does not convert");
   }
-  const std::string range = range_words(limits.delay.allowed, language);
+  const std::string length = clocks_words(suffix.length.value, language);
+  const std::string range = range_words(limits.allowed, language);
   return japanese(language)
-             ? join("delay", range, ": 長さは ", length, "、speed は ", number(limits.speed.value))
-             : join("delay", range, ": the length is ", length, " and the speed ",
-                    number(limits.speed.value));
+             ? join(field, range, ": 長さは ", length, "、", other, " は ", number(other_value))
+             : join(field, range, ": the length is ", length, " and the ", other, " ",
+                    number(other_value));
+}
+
+}  // namespace
+
+std::string delay_field_text(const SuffixLimits& limits, MessageLanguage language) {
+  return bend_field_text("delay", limits.delay, "speed", limits.speed.value, limits, language);
 }
 
 std::string speed_field_text(const SuffixLimits& limits, MessageLanguage language) {
-  const std::string length = clocks_words(limits.length.value, language);
-  if (limits.length.value == 0) {
-    return japanese(language) ? join("speed: 長さが変換できないので範囲はありません")
-                              : join("speed: no range while the length does not convert");
-  }
-  const std::string range = range_words(limits.speed.allowed, language);
-  return japanese(language)
-             ? join("speed", range, ": 長さは ", length, "、delay は ", number(limits.delay.value))
-             : join("speed", range, ": the length is ", length, " and the delay ",
-                    number(limits.delay.value));
+  return bend_field_text("speed", limits.speed, "delay", limits.delay.value, limits, language);
 }
 
 std::string delay_fix_title(int delay, MessageLanguage language) {
