@@ -220,31 +220,31 @@ std::string length_field_text(const SuffixLimits& limits, MessageLanguage langua
 
 namespace {
 
-// A bend field's range, with the length and the other field it is worked
-// out from.
-std::string bend_field_text(std::string_view field, const SuffixField& limits,
-                            std::string_view other, int other_value, const SuffixLimits& suffix,
-                            MessageLanguage language) {
+// A bend field's range, the delay's or the speed's, with the length and
+// the other field it is worked out from.
+std::string bend_field_text(const SuffixLimits& suffix, bool delay, MessageLanguage language) {
+  const std::string_view field = delay ? "delay" : "speed";
   if (suffix.length.value == 0) {
     return japanese(language) ? join(field, ": 長さが変換できないので範囲はありません")
                               : join(field, ": no range while the length does not convert");
   }
+  const std::string_view other = delay ? "speed" : "delay";
+  const std::string other_value = number((delay ? suffix.speed : suffix.delay).value);
   const std::string length = clocks_words(suffix.length.value, language);
-  const std::string range = range_words(limits.allowed, language);
+  const std::string range = range_words((delay ? suffix.delay : suffix.speed).allowed, language);
   return japanese(language)
-             ? join(field, range, ": 長さは ", length, "、", other, " は ", number(other_value))
-             : join(field, range, ": the length is ", length, " and the ", other, " ",
-                    number(other_value));
+             ? join(field, range, ": 長さは ", length, "、", other, " は ", other_value)
+             : join(field, range, ": the length is ", length, " and the ", other, " ", other_value);
 }
 
 }  // namespace
 
 std::string delay_field_text(const SuffixLimits& limits, MessageLanguage language) {
-  return bend_field_text("delay", limits.delay, "speed", limits.speed.value, limits, language);
+  return bend_field_text(limits, true, language);
 }
 
 std::string speed_field_text(const SuffixLimits& limits, MessageLanguage language) {
-  return bend_field_text("speed", limits.speed, "delay", limits.delay.value, limits, language);
+  return bend_field_text(limits, false, language);
 }
 
 std::string delay_fix_title(int delay, MessageLanguage language) {
