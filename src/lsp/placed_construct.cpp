@@ -22,7 +22,7 @@ std::optional<PlacedConstruct> read_construct(std::string line, size_t brace, Po
   if (!starts_construct(line, brace)) {
     return std::nullopt;
   }
-  PlacedConstruct construct{std::move(line), brace, brace_at, settings, {}};
+  PlacedConstruct construct{std::move(line), brace, brace_at, settings, {}, {}};
   construct.limits = suffix_limits(construct.line, brace, settings);
   if (!construct.limits.readable) {
     return std::nullopt;
@@ -35,8 +35,14 @@ std::optional<PlacedConstruct> construct_of(const CheckedDocument& document,
   if (diagnostic.settings == kNoSettings) {
     return std::nullopt;
   }
-  return read_construct(document.line_at(diagnostic.line_start), diagnostic.begin,
-                        diagnostic.begin_at, document.settings[diagnostic.settings]);
+  std::optional<PlacedConstruct> construct =
+      read_construct(document.line_at(diagnostic.line_start), diagnostic.begin, diagnostic.begin_at,
+                     document.settings[diagnostic.settings]);
+  if (construct.has_value()) {
+    construct->carried = state_before_line(document.shift_jis, document.states,
+                                           diagnostic.line_number, diagnostic.line_start);
+  }
+  return construct;
 }
 
 Position construct_position(const PlacedConstruct& construct, size_t column) {

@@ -15,7 +15,8 @@ struct PlacedConstruct {
   std::string line;  // the tool's line
   size_t brace = 0;  // its '{' in the line
   Position brace_at;
-  FileSettings settings;
+  FileSettings settings;  // in force at the construct
+  CarriedState carried;   // into its line, for converting the line again
   SuffixLimits limits;
 };
 

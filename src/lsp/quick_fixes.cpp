@@ -87,21 +87,18 @@ class ConstructWatch final : public ConversionObserver {
   size_t column_;
 };
 
-// Converts the construct with this suffix, and the rest of its line, as the
-// scanner does. The settings are those in force at the construct, so the
-// bytes before it on the line, which set them, are left out; a part header
-// of the same bend mode puts it in part MML.
+// Converts the construct's line with this suffix in place of its own, from
+// the state carried into the line, as the scanner converts it.
 ConstructWatch convert_in_place(const PlacedConstruct& construct, std::string_view suffix) {
-  std::string text = construct.settings.bend_mode == BEND_PERIOD ? "'D " : "'A ";
-  ConstructWatch watch(text.size());
+  ConstructWatch watch(construct.brace);
   const SuffixLimits& limits = construct.limits;
-  text.append(construct.line, construct.brace, limits.body_end + 1 - construct.brace);
+  std::string text = construct.line.substr(0, limits.body_end + 1);
   text += suffix;
   text.append(construct.line, limits.end_pos);
   const size_t size = text.size();
   text.append(kTextPadding, '\0');
   Scanner scanner = make_scanner(Console{}, "", &watch);
-  scanner.carried.settings = construct.settings;
+  scanner.carried = construct.carried;
   ByteBuffer block;
   scan_text_lines(scanner, std::string_view(text.data(), size), block);
   return watch;

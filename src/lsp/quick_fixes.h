@@ -18,8 +18,8 @@ struct QuickFix {
 
 // The fixes of each delay too long (207), speed too slow (208) and rate too
 // large (209) whose construct the range touches: the nearest value of a
-// field that converts. Each is offered only once the construct, with the
-// new suffix, converts in its place with the settings in force.
+// field that converts. Each is offered only once the construct's line, with
+// the new suffix, converts from the state carried into the line.
 void visit_quick_fixes(const CheckedDocument* document, const Range& range,
                        MessageLanguage language, const std::function<void(const QuickFix&)>& visit);
 

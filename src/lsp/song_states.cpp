@@ -256,6 +256,24 @@ SongStates index_song_states(const std::string& shift_jis,
   return states;
 }
 
+CarriedState state_before_line(const std::string& shift_jis, const SongStates& states,
+                               uint64_t line_number, size_t line_byte) {
+  const auto& checkpoints = states.checkpoints;
+  const auto after = std::upper_bound(checkpoints.begin(), checkpoints.end(), line_number,
+                                      [](uint64_t line, const StateCheckpoint& checkpoint) {
+                                        return line < checkpoint.line_number;
+                                      });
+  if (after == checkpoints.begin()) {
+    return CarriedState{};
+  }
+  const StateCheckpoint& checkpoint = *(after - 1);
+  WalkedState state = checkpoint.state;
+  std::string lines;
+  tool_text(shift_jis, checkpoint.byte, line_byte, lines);
+  walk_states(unpadded(lines), state);
+  return state.carried;
+}
+
 std::optional<SongPlace> song_place(const std::string& shift_jis, const SongStates& states,
                                     Position position) {
   const auto& checkpoints = states.checkpoints;

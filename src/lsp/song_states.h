@@ -51,6 +51,11 @@ struct SongPlace {
   Range range;       // of what place.start and place.end mark
 };
 
+// The state carried into the tool's line `line_number` (from 1), which
+// starts at byte `line_byte` of the text.
+CarriedState state_before_line(const std::string& shift_jis, const SongStates& states,
+                               uint64_t line_number, size_t line_byte);
+
 // None past the end of a line or of the tool's text.
 std::optional<SongPlace> song_place(const std::string& shift_jis, const SongStates& states,
                                     Position position);

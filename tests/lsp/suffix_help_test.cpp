@@ -181,8 +181,24 @@ json quick_fixes(LspSession& lsp, const Cursor& at, const json& diagnostics) {
   return found;
 }
 
+// "'A C96 c", then enough lines to pass the state kept at every few
+// thousandth line, then a line whose delay of 30 only fails with C96.
+std::string song_with_c96_far_above(const std::string& last) {
+  std::string song = "'A C96 c\n";
+  for (int line = 0; line < 3000; ++line) {
+    song += "'A c\n";
+  }
+  return song + last;
+}
+
 TEST(QuickFix, EachFixConvertsWithoutTheError) {
   const std::vector<FixCase> cases = {
+      {"the line converted again from the state carried into it, far below its C",
+       song_with_c96_far_above("'A {ce}4,30 d\n"),
+       207,
+       {3001, 5},
+       {{"Set the delay to 22, the largest that fits",
+         song_with_c96_far_above("'A {ce}4,22 d\n")}}},
       {"delay too long after C96",
        "'A C96 {ce}4,40 d\n",
        207,
