@@ -12,15 +12,7 @@
 (require 'eglot)
 (load (expand-file-name "emacs/vodiv-mode.el" (getenv "VODIV_EDITORS")) nil t)
 
-(defconst vodiv-test-limit 60 "Seconds that one wait may last.")
-
-(defun vodiv-test-wait (what ready)
-  "Let Emacs run until READY returns non-nil; fail naming WHAT at the limit."
-  (let ((deadline (+ (float-time) vodiv-test-limit)))
-    (while (not (funcall ready))
-      (when (> (float-time) deadline)
-        (ert-fail (format "waited %d s in vain for %s" vodiv-test-limit what)))
-      (accept-process-output nil 0.05))))
+(load (expand-file-name "../support/emacs_wait.el" (file-name-directory load-file-name)) nil t)
 
 (defun vodiv-test-song (bytes)
   "A fresh folder with song.upi holding BYTES; its name."

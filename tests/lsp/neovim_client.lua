@@ -15,13 +15,7 @@ harness.run(function(result)
       return next(vim.lsp.buf_get_clients(0)) ~= nil
     end)
   else
-    vim.cmd('edit ++enc=cp932 ' .. vim.fn.fnameescape(song))
-    local client = vim.lsp.start_client({
-      name = 'vodiv-lsp',
-      cmd = { os.getenv('VODIV_LSP') },
-      root_dir = vim.fn.fnamemodify(song, ':h'),
-    })
-    result.attached = client ~= nil and vim.lsp.buf_attach_client(0, client)
+    result.attached = harness.open_and_attach(song) ~= nil
   end
   result.filetype = vim.bo.filetype
   result.fileencoding = vim.bo.fileencoding

@@ -12,6 +12,21 @@ function harness.wait_for(what, check)
   return came
 end
 
+-- Opens the song as Shift_JIS and attaches vodiv-lsp to it; the client's id,
+-- or nil.
+function harness.open_and_attach(song)
+  vim.cmd('edit ++enc=cp932 ' .. vim.fn.fnameescape(song))
+  local client = vim.lsp.start_client({
+    name = 'vodiv-lsp',
+    cmd = { os.getenv('VODIV_LSP') },
+    root_dir = vim.fn.fnamemodify(song, ':h'),
+  })
+  if client ~= nil and vim.lsp.buf_attach_client(0, client) then
+    return client
+  end
+  return nil
+end
+
 function harness.run(body)
   local ok, err = pcall(body, harness.result)
   if not ok then

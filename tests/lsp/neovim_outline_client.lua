@@ -6,13 +6,8 @@ local harness = dofile(os.getenv('VODIV_NEOVIM_HARNESS'))
 
 harness.run(function(result)
   local song = os.getenv('VODIV_SONG')
-  vim.cmd('edit ++enc=cp932 ' .. vim.fn.fnameescape(song))
-  local client = vim.lsp.start_client({
-    name = 'vodiv-lsp',
-    cmd = { os.getenv('VODIV_LSP') },
-    root_dir = vim.fn.fnamemodify(song, ':h'),
-  })
-  result.attached = client ~= nil and vim.lsp.buf_attach_client(0, client)
+  local client = harness.open_and_attach(song)
+  result.attached = client ~= nil
   harness.wait_for('the server to start', function()
     local started = vim.lsp.get_client_by_id(client)
     return started ~= nil and started.initialized
