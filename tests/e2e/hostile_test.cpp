@@ -186,8 +186,14 @@ class Hostile : public ::testing::Test {
     const std::string out = (root_ / ("out" + launch.tag)).string();
     const std::string err = (root_ / ("err" + launch.tag)).string();
     int unread[2] = {-1, -1};
-    if (launch.error_pipe_unread && pipe(unread) != 0) {
-      return -1;
+    if (launch.error_pipe_unread) {
+      if (pipe(unread) != 0) {
+        return -1;
+      }
+      // The reader goes before the fork: closed only after it, a busy
+      // machine could let the child write while this process still held it.
+      close(unread[0]);
+      unread[0] = -1;
     }
 
     const pid_t child = fork();
@@ -213,6 +219,9 @@ class Hostile : public ::testing::Test {
       apply_limits(launch);
       for (int fd : launch.closed) {
         close(fd);
+      }
+      if (launch.error_pipe_unread) {
+        signal(SIGPIPE, SIG_DFL);  // whatever the test runner was started with
       }
       for (int number : launch.ignored) {
         signal(number, SIG_IGN);
