@@ -361,38 +361,31 @@ class ServerSession {
     return answer;
   }
 
-  Answer semantic_tokens(json& params) {
+  // The outline answers take a whole document and nothing else.
+  template <typename Produce>
+  Answer whole_document_answer(json& params, Produce produce) {
     std::string uri;
     std::string error;
     if (!decode_document_params(params, uri, error)) {
       return invalid_params(error);
     }
     Answer answer;
-    answer.produce_result = semantic_tokens_result(server_.workspace_.find(uri));
+    answer.produce_result = produce(server_.workspace_.find(uri));
     return answer;
+  }
+
+  Answer semantic_tokens(json& params) {
+    return whole_document_answer(params, semantic_tokens_result);
   }
 
   Answer document_symbols(json& params) {
-    std::string uri;
-    std::string error;
-    if (!decode_document_params(params, uri, error)) {
-      return invalid_params(error);
-    }
-    Answer answer;
-    answer.produce_result =
-        document_symbols_result(server_.workspace_.find(uri), server_.language_);
-    return answer;
+    return whole_document_answer(params, [this](const CheckedDocument* document) {
+      return document_symbols_result(document, server_.language_);
+    });
   }
 
   Answer folding_ranges(json& params) {
-    std::string uri;
-    std::string error;
-    if (!decode_document_params(params, uri, error)) {
-      return invalid_params(error);
-    }
-    Answer answer;
-    answer.produce_result = folding_ranges_result(server_.workspace_.find(uri));
-    return answer;
+    return whole_document_answer(params, folding_ranges_result);
   }
 
   Answer signature_help(json& params) {
