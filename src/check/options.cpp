@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace vodiv {
 
@@ -14,6 +15,9 @@ struct OptionForm {
   OptionName option;
   bool takes_value;
 };
+
+constexpr std::pair<std::string_view, OutputFormat> kFormats[] = {
+    {"gnu", OutputFormat::GNU}, {"json", OutputFormat::JSON}, {"html", OutputFormat::HTML}};
 
 constexpr std::array<OptionForm, 7> kOptions = {{
     {"format", OptionName::FORMAT, true},
@@ -68,11 +72,13 @@ bool take_value(const OptionForm& form, std::string_view value, CheckOptions& op
     return false;
   }
   if (form.option == OptionName::FORMAT) {
-    if (value == "gnu" || value == "json") {
-      options.format = value == "gnu" ? OutputFormat::GNU : OutputFormat::JSON;
-      return true;
+    for (const auto& [word, format] : kFormats) {
+      if (value == word) {
+        options.format = format;
+        return true;
+      }
     }
-    options.usage_error = invalid_argument_text(option, value, "gnu, json");
+    options.usage_error = invalid_argument_text(option, value, "gnu, json, html");
     return false;
   }
   if (value == "ja" || value == "en") {

@@ -10,7 +10,7 @@
 
 namespace vodiv {
 
-enum class OutputFormat : uint8_t { GNU, JSON };
+enum class OutputFormat : uint8_t { GNU, JSON, HTML };
 
 struct CheckOptions {
   OutputFormat format = OutputFormat::GNU;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "check/options.h"
+#include "check/page_html.h"
 #include "check/report_file.h"
 
 namespace vodiv {
@@ -19,9 +20,15 @@ constexpr int kErrors = 2;
 std::optional<int> report_files(const CheckOptions& options, MessageLanguage language,
                                 ByteSink& out) {
   const ReportRequest request{options.format, language, options.explain, options.max_errors};
+  const bool page = options.format == OutputFormat::HTML;
+  if (page && !out.write(page_head(options.files, language))) {
+    return std::nullopt;
+  }
   int status = kNothingFound;
-  for (const std::string& name : options.files) {
-    const FileOutcome outcome = report_file(name, request, out);
+  for (size_t idx = 0; idx < options.files.size(); ++idx) {
+    const std::string& name = options.files[idx];
+    const FileOutcome outcome =
+        page ? report_page_file(name, request, idx + 1, out) : report_file(name, request, out);
     if (!outcome.written) {
       return std::nullopt;
     }
@@ -30,6 +37,9 @@ std::optional<int> report_files(const CheckOptions& options, MessageLanguage lan
     } else if (outcome.warnings && status == kNothingFound) {
       status = kWarningsOnly;
     }
+  }
+  if (page && !out.write(page_tail())) {
+    return std::nullopt;
   }
   return status;
 }

@@ -381,7 +381,7 @@ TEST_F(Check, HelpVersionAndUsageErrors) {
   const Case cases[] = {
       {{}, "vodiv-check: no file given\n"},
       {{"--format=xml", "a.upi"},
-       "vodiv-check: invalid argument 'xml' for '--format' (valid: gnu, json)\n"},
+       "vodiv-check: invalid argument 'xml' for '--format' (valid: gnu, json, html)\n"},
       {{"-S", "a.upi"}, "vodiv-check: unrecognized option '-S'\n"},
       {{"a.upi", "--lang"}, "vodiv-check: option '--lang' requires an argument\n"},
       {{"--max-errors=-1", "a.upi"},

@@ -65,7 +65,7 @@ TEST(CheckOptions, UsageErrors) {
       {{"-x", "a"}, "vodiv-check: unrecognized option '-x'\n"},
       {{"--", "a", "--e"}, ""},
       {{"--format=xml", "a"},
-       "vodiv-check: invalid argument 'xml' for '--format' (valid: gnu, json)\n"},
+       "vodiv-check: invalid argument 'xml' for '--format' (valid: gnu, json, html)\n"},
       {{"--lang=fr", "a"}, "vodiv-check: invalid argument 'fr' for '--lang' (valid: ja, en)\n"},
       {{"a", "--format"}, "vodiv-check: option '--format' requires an argument\n"},
       {{"--explain=yes", "a"}, "vodiv-check: option '--explain' doesn't allow an argument\n"},

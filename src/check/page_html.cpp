@@ -1,0 +1,374 @@
+#include "check/page_html.h"
+
+#include "brace/explain.h"
+#include "check/check_messages.h"
+#include "check/format.h"
+#include "check/markup.h"
+#include "check/page_messages.h"
+#include "check/page_picture.h"
+#include "check/screen_column.h"
+#include "diag/text_pieces.h"
+#include "host/charset.h"
+
+namespace vodiv {
+
+namespace {
+
+// Parts take the colours of Okabe and Ito's palette, which stay apart for
+// readers with any common colour blindness; the part's name is written
+// beside its colour all the same.
+constexpr std::string_view kStyle = R"(
+:root{--ink:#1a1a1a;--paper:#fff;--rule:#d0d0d0;--soft:#f4f4f4;--error:#b00020;--warning:#7a4d00}
+.part-1{--part:#0072B2}.part-2{--part:#D55E00}.part-3{--part:#009E73}.part-4{--part:#CC79A7}
+.part-5{--part:#E69F00}.part-6{--part:#56B4E9}.part-7{--part:#F0E442}.part-8{--part:#000000}
+.part-0{--part:#595959}
+body{font-family:sans-serif;color:var(--ink);background:var(--paper);margin:0 auto;padding:1em 2em;max-width:72em;line-height:1.4}
+h1{font-size:1.5em;margin:.2em 0 .8em}
+h2{font-size:1.3em;border-bottom:2px solid var(--rule);padding-bottom:.2em}
+h3{font-size:1em;margin:0 0 .4em}
+code,.song{font-family:"DejaVu Sans Mono",Menlo,Consolas,monospace}
+.summary ul{list-style:none;padding:0;margin:.3em 0;display:flex;flex-wrap:wrap;gap:.5em 1.5em}
+.count{font-weight:bold}
+.parts li::before{content:"";display:inline-block;width:.9em;height:.9em;margin-right:.35em;vertical-align:-.1em;background:var(--part);border:1px solid var(--ink)}
+.song{border:1px solid var(--rule);background:var(--soft);padding:.4em 0;overflow-x:auto;font-size:.92em}
+.line{display:flex;white-space:pre;tab-size:8;min-height:1.4em}
+.line:target,.card:target{outline:3px solid #0072B2}
+.number{flex:none;width:4.5em;padding-right:.8em;text-align:right;color:#6b6b6b;text-decoration:none;user-select:none}
+.line code{flex:1}
+a.construct{color:inherit;text-decoration:none;background:var(--paper);border-bottom:3px solid var(--part)}
+.diagnostic{margin:.1em 0 .3em 5.3em;padding:.15em .5em;font-family:sans-serif;white-space:normal;border-left:4px solid}
+.diagnostic.error{color:var(--error);border-color:var(--error);background:#fdecee}
+.diagnostic.warning{color:var(--warning);border-color:var(--warning);background:#fff4e0}
+.summary .diagnostic{margin-left:0}
+.code{font-weight:bold}
+.cards{display:grid;grid-template-columns:repeat(auto-fill,minmax(30em,1fr));gap:1em;margin-top:1em}
+.card{border:1px solid var(--rule);border-left:8px solid var(--part);padding:.6em .8em;break-inside:avoid}
+.card h3 a{color:inherit}
+.kind,.part-name{font-weight:normal;color:#4d4d4d;margin-left:.6em}
+.source code{background:var(--soft);padding:0 .25em}
+.figures{border-collapse:collapse;margin:.4em 0}
+.figures th{text-align:left;font-weight:normal;color:#4d4d4d;padding:0 1em 0 0}
+.working{font-size:.85em;color:#4d4d4d}
+.picture{width:100%;max-width:560px;height:auto;display:block}
+.picture text{font-family:sans-serif;font-size:12px;fill:var(--ink)}
+.picture .axis-title{font-size:12px;fill:#4d4d4d}
+.picture .axis,.picture .tick{stroke:var(--ink);stroke-width:1}
+.picture .held{stroke:#8c8c8c;stroke-dasharray:2 3}
+.picture .end-note{stroke:var(--ink);stroke-dasharray:6 4}
+.picture .note-name,.picture .share-name{font-weight:bold}
+.picture .pitch{fill:none;stroke:var(--part);stroke-width:3}
+.picture .step{fill:var(--paper);stroke:var(--ink);stroke-width:1.5}
+.picture .share{fill:var(--part);stroke:var(--paper);stroke-width:2}
+.picture .share.other{fill-opacity:.55}
+.picture .share-name{fill:var(--ink);paint-order:stroke;stroke:var(--paper);stroke-width:3}
+@media print{
+body{max-width:none;padding:0;font-size:10pt}
+.song{overflow:visible;border:none;background:none}
+.line{white-space:pre-wrap}
+.cards{display:block}
+.card{margin-bottom:.8em;page-break-inside:avoid}
+*{-webkit-print-color-adjust:exact;print-color-adjust:exact}
+a{text-decoration:none}
+}
+)";
+
+// What the section of one song is written from.
+struct SongWriting {
+  std::string& out;
+  const PageSong& song;
+  std::string prefix;  // of every id in the section: "f1"
+  MessageLanguage language;
+  std::vector<BraceExplanation> explanations;  // one for each construct
+};
+
+std::string id_of(const SongWriting& writing, std::string_view kind, uint64_t number) {
+  return join(writing.prefix, "-", kind, vodiv::number(number));
+}
+
+void append_open(std::string& out, std::string_view tag, std::string_view attributes) {
+  out += join("<", tag, attributes.empty() ? "" : " ", attributes, ">");
+}
+
+void append_element(std::string& out, std::string_view tag, std::string_view attributes,
+                    std::string_view text) {
+  append_open(out, tag, attributes);
+  append_escaped(out, text);
+  out += join("</", tag, ">");
+}
+
+bool is_warning(const DiagnosticRecord& record) {
+  return record.code == ResultCode::WARNING;
+}
+
+void append_diagnostic(SongWriting& writing, const DiagnosticRecord& record, size_t column) {
+  std::string& out = writing.out;
+  const bool warning = is_warning(record);
+  append_open(
+      out, record.line_number == 0 ? "p" : "div",
+      join("class=\"diagnostic ", warning ? "warning" : "error", "\" data-line=\"",
+           number(record.line_number), "\" data-code=\"", number(code_number(record.code)), "\""));
+  if (record.line_number != 0) {
+    append_element(out, "span", "class=\"place\"",
+                   place_text(record.line_number, column + 1, writing.language));
+    out += ' ';
+  }
+  append_element(out, "span", "class=\"severity\"",
+                 page_text(warning ? PageText::WARNING : PageText::ERROR, writing.language));
+  out += ' ';
+  append_element(out, "span", "class=\"code\"", join("[", number(code_number(record.code)), "]"));
+  out += ' ';
+  append_element(out, "span", "class=\"message\"",
+                 check_message(record.code, record.whole_note_count, writing.language));
+  out += record.line_number == 0 ? "</p>\n" : "</div>\n";
+}
+
+void append_count(std::string& out, std::string_view kind, size_t count, std::string_view label) {
+  out += join("<li data-kind=\"", kind, "\"><span class=\"count\">", number(count), "</span> ");
+  append_escaped(out, label);
+  out += "</li>";
+}
+
+void append_summary(SongWriting& writing) {
+  std::string& out = writing.out;
+  const MessageLanguage language = writing.language;
+  size_t bends = 0;
+  for (const BraceExplanation& explanation : writing.explanations) {
+    bends += explanation.notes.continuous ? 0 : 1;
+  }
+  size_t warnings = 0;
+  for (const DiagnosticRecord& record : writing.song.diagnostics) {
+    warnings += is_warning(record) ? 1 : 0;
+  }
+  out += "<div class=\"summary\">\n<ul class=\"counts\">";
+  append_count(out, "bend", bends, page_text(PageText::BENDS, language));
+  append_count(out, "continuous", writing.explanations.size() - bends,
+               page_text(PageText::CONTINUOUS, language));
+  append_count(out, "warning", warnings, page_text(PageText::WARNINGS, language));
+  append_count(out, "error", writing.song.diagnostics.size() - warnings,
+               page_text(PageText::ERRORS, language));
+  out += "</ul>\n";
+  if (!writing.song.parts.empty()) {
+    append_element(out, "h3", "", page_text(PageText::PARTS, language));
+    out += "<ul class=\"parts\">";
+    for (size_t idx = 0; idx < writing.song.parts.size(); ++idx) {
+      const PagePart& part = writing.song.parts[idx];
+      out += join("<li class=\"part-", number(idx % 8 + 1), "\">");
+      append_escaped(out,
+                     join(part_name(part.letter, language), " (", number(part.constructs), ")"));
+      out += "</li>";
+    }
+    out += "</ul>\n";
+  }
+  for (const DiagnosticRecord& record : writing.song.diagnostics) {
+    if (record.line_number == 0) {
+      append_diagnostic(writing, record, 0);
+    }
+  }
+  out += "</div>\n";
+}
+
+std::string part_class(size_t part) {
+  return join("part-", number(part == 0 ? 0 : (part - 1) % 8 + 1));
+}
+
+// Where the walk through the song's records stands.
+struct LineCursor {
+  size_t construct = 0;
+  size_t diagnostic = 0;
+  ScreenColumns screen;
+};
+
+// The line's text, each construct on it a link to its card.
+void append_line(SongWriting& writing, uint64_t line_number, LineCursor& cursor) {
+  std::string& out = writing.out;
+  std::string_view text = song_line(writing.song, line_number);
+  text = text.substr(0, text.size() - (text.ends_with('\n') ? 1 : 0));
+  const std::string line_id = id_of(writing, "l", line_number);
+  out += join("<div class=\"line\" id=\"", line_id, "\" data-line=\"", number(line_number),
+              "\"><a class=\"number\" href=\"#", line_id, "\">", number(line_number), "</a><code>");
+  size_t written = 0;
+  const std::vector<PageConstruct>& constructs = writing.song.constructs;
+  for (; cursor.construct < constructs.size() &&
+         constructs[cursor.construct].line_number == line_number;
+       ++cursor.construct) {
+    const PageConstruct& construct = constructs[cursor.construct];
+    append_song_text(out, text.substr(written, construct.column - written));
+    out += join("<a class=\"construct ", part_class(construct.part), "\" id=\"",
+                id_of(writing, "m", cursor.construct + 1), "\" href=\"#",
+                id_of(writing, "c", cursor.construct + 1), "\">");
+    append_song_text(out, text.substr(construct.column, construct.end_column - construct.column));
+    out += "</a>";
+    written = construct.end_column;
+  }
+  append_song_text(out, text.substr(std::min(written, text.size())));
+  out += "</code></div>\n";
+}
+
+// The diagnostics of the line (and, after the last line, of any line past
+// it), each under it.
+void append_line_diagnostics(SongWriting& writing, uint64_t line_number, LineCursor& cursor) {
+  const std::vector<DiagnosticRecord>& diagnostics = writing.song.diagnostics;
+  const bool last = line_number == writing.song.line_starts.size();
+  for (; cursor.diagnostic < diagnostics.size() &&
+         (diagnostics[cursor.diagnostic].line_number <= line_number || last);
+       ++cursor.diagnostic) {
+    const DiagnosticRecord& record = diagnostics[cursor.diagnostic];
+    if (record.line_number == 0) {
+      continue;
+    }
+    const std::string_view line =
+        record.line_number == line_number ? song_line(writing.song, line_number) : "";
+    const ScreenSpan span =
+        cursor.screen.span(record.line_number, line, record.column, record.end_column);
+    append_diagnostic(writing, record, span.column);
+  }
+}
+
+void append_song(SongWriting& writing) {
+  append_element(writing.out, "h3", "", page_text(PageText::SONG, writing.language));
+  writing.out += "<div class=\"song\">\n";
+  LineCursor cursor;
+  for (uint64_t line = 1; line <= writing.song.line_starts.size(); ++line) {
+    append_line(writing, line, cursor);
+    append_line_diagnostics(writing, line, cursor);
+  }
+  writing.out += "</div>\n";
+}
+
+void append_figure(std::string& out, std::string_view label, std::string_view value) {
+  out += "<tr>";
+  append_element(out, "th", "scope=\"row\"", label);
+  append_element(out, "td", "", value);
+  out += "</tr>";
+}
+
+void append_figures(SongWriting& writing, const BraceExplanation& explanation) {
+  std::string& out = writing.out;
+  const MessageLanguage language = writing.language;
+  out += "<table class=\"figures\"><tbody>";
+  append_figure(out, page_text(PageText::LENGTH, language),
+                clocks_text(explanation.suffix.count, language));
+  if (explanation.notes.continuous) {
+    append_figure(out, page_text(PageText::NOTES, language), number(explanation.sharing_tokens));
+    append_figure(out, page_text(PageText::SHARES, language), split_text(explanation, language));
+  } else {
+    append_figure(out, page_text(PageText::DELAY, language),
+                  clocks_text(explanation.suffix.delay, language));
+    append_figure(out, page_text(PageText::SPEED, language),
+                  speed_text(explanation.suffix.speed, language));
+    append_figure(out, page_text(PageText::DISTANCE, language),
+                  distance_text(explanation, language));
+    append_figure(out, page_text(PageText::STEPS, language), number(explanation.bend.steps));
+    append_figure(out, page_text(PageText::RATE, language),
+                  rate_text(explanation.bend.rate, language));
+  }
+  out += "</tbody></table>\n";
+}
+
+void append_card(SongWriting& writing, size_t index, ScreenColumns& screen) {
+  std::string& out = writing.out;
+  const PageConstruct& construct = writing.song.constructs[index];
+  const BraceExplanation& explanation = writing.explanations[index];
+  const std::string_view line = song_line(writing.song, construct.line_number);
+  const std::string id = id_of(writing, "c", index + 1);
+  const bool continuous = explanation.notes.continuous;
+  out += join("<section class=\"card ", continuous ? "continuous " : "bend ",
+              part_class(construct.part), "\" id=\"", id, "\" data-line=\"",
+              number(construct.line_number), "\">\n<h3>");
+  const ScreenSpan span =
+      screen.span(construct.line_number, line, construct.column, construct.end_column);
+  append_element(out, "a", join("href=\"#", id_of(writing, "m", index + 1), "\""),
+                 place_text(construct.line_number, span.column + 1, writing.language));
+  append_element(
+      out, "span", "class=\"kind\"",
+      page_text(continuous ? PageText::CONTINUOUS_CARD : PageText::BEND_CARD, writing.language));
+  if (construct.part != 0) {
+    append_element(out, "span", "class=\"part-name\"",
+                   part_name(writing.song.parts[construct.part - 1].letter, writing.language));
+  }
+  out += "</h3>\n<p class=\"source\"><code>";
+  append_song_text(out, line.substr(construct.column, construct.end_column - construct.column));
+  out += "</code> \xE2\x86\x92 <code>";
+  append_song_text(out, construct.expansion);
+  out += "</code></p>\n";
+  if (explanation.expands) {
+    const PictureRequest request{explanation, writing.language};
+    continuous ? append_shares_picture(out, request) : append_bend_picture(out, request);
+    out += '\n';
+    append_figures(writing, explanation);
+    append_element(out, "p", "class=\"working\"",
+                   join(page_text(PageText::WORKING, writing.language), ": ",
+                        figure_words(explanation, construct.settings)));
+  }
+  out += "</section>\n";
+}
+
+void append_cards(SongWriting& writing) {
+  std::string& out = writing.out;
+  append_element(out, "h3", "", page_text(PageText::CONSTRUCTS, writing.language));
+  if (writing.song.constructs.empty()) {
+    append_element(out, "p", "class=\"none\"",
+                   page_text(PageText::NO_CONSTRUCTS, writing.language));
+    return;
+  }
+  out += "<div class=\"cards\">\n";
+  ScreenColumns screen;
+  for (size_t idx = 0; idx < writing.song.constructs.size(); ++idx) {
+    append_card(writing, idx, screen);
+  }
+  out += "</div>\n";
+}
+
+}  // namespace
+
+std::string page_head(const std::vector<std::string>& names, MessageLanguage language) {
+  std::string files;
+  for (const std::string& name : names) {
+    files += files.empty() ? "" : ", ";
+    files += name;
+  }
+  std::string out =
+      join("<!DOCTYPE html>\n<html lang=\"", language == MessageLanguage::JAPANESE ? "ja" : "en",
+           "\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
+  append_element(out, "title", "", join("vodiv-check: ", files));
+  out += join("\n<style>", kStyle, "</style>\n</head>\n<body>\n");
+  append_element(out, "h1", "", page_text(PageText::HEADING, language));
+  out += "\n<main>\n";
+  return out;
+}
+
+void append_song_section(std::string& out, const PageSong& song, size_t file_number,
+                         MessageLanguage language) {
+  SongWriting writing{out, song, join("f", number(file_number)), language, {}};
+  writing.explanations.reserve(song.constructs.size());
+  for (const PageConstruct& construct : song.constructs) {
+    writing.explanations.push_back(explain_brace(song_line(song, construct.line_number),
+                                                 construct.column, construct.settings));
+  }
+  out += join("<section class=\"file\" id=\"", writing.prefix, "\" data-file=\"");
+  append_escaped(out, song.name);
+  out += "\">\n";
+  append_element(out, "h2", "", song.name);
+  out += '\n';
+  append_summary(writing);
+  append_song(writing);
+  append_cards(writing);
+  out += "</section>\n";
+}
+
+std::string_view page_tail() {
+  return "</main>\n</body>\n</html>\n";
+}
+
+FileOutcome report_page_file(const std::string& name, const ReportRequest& request,
+                             size_t file_number, ByteSink& out) {
+  const PageSong song = read_page_song(name, request.max_errors);
+  std::string section;
+  append_song_section(section, song, file_number, request.language);
+  FileOutcome outcome = song.outcome;
+  outcome.written = out.write(section);
+  return outcome;
+}
+
+}  // namespace vodiv

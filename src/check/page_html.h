@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/page_song.h"
+#include "check/report_file.h"
+#include "diag/messages.h"
+
+namespace vodiv {
+
+// The page of --format=html: one self-contained HTML5 document, with its
+// style inline and no script, that shows each song line by line with its
+// diagnostics under their lines and a card, with a picture, for every
+// expanded construct.
+
+// Everything before the first song, for the files named.
+std::string page_head(const std::vector<std::string>& names, MessageLanguage language);
+// The section of one song; `file_number` (from 1) keeps its ids apart.
+void append_song_section(std::string& out, const PageSong& song, size_t file_number,
+                         MessageLanguage language);
+std::string_view page_tail();
+
+// Checks the file and writes its section.
+FileOutcome report_page_file(const std::string& name, const ReportRequest& request,
+                             size_t file_number, ByteSink& out);
+
+}  // namespace vodiv

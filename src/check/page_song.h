@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/report_file.h"
+#include "diag/diagnostics.h"
+#include "host/byte_io.h"
+#include "mml/settings.h"
+
+namespace vodiv {
+
+// What the page of one song is made from: the text as the conversion read
+// it and every record it gave, in file order.
+
+// An expanded construct of the song; columns are bytes of its line.
+struct PageConstruct {
+  uint64_t line_number = 0;
+  size_t column = 0;
+  size_t end_column = 0;
+  std::string expansion;
+  FileSettings settings;  // the settings it was expanded with
+  size_t part = 0;        // the part it stands in, numbered by first use from 1; 0 for none
+};
+
+// A part as its header names it.
+struct PagePart {
+  char letter = 0;
+  size_t constructs = 0;
+};
+
+struct PageSong {
+  std::string name;  // as given
+  // The text the conversion read: its carriage returns gone, cut at a Ctrl-Z.
+  std::string text;
+  std::vector<size_t> line_starts;            // where each line (from 1) starts in text
+  std::vector<DiagnosticRecord> diagnostics;  // their settings are not kept
+  std::vector<PageConstruct> constructs;
+  std::vector<PagePart> parts;  // in order of first use
+  FileOutcome outcome;
+};
+
+// The song's line (from 1), with its feed if it has one.
+std::string_view song_line(const PageSong& song, uint64_t line_number);
+
+// Converts the source into nothing, as vodiv-check does, and keeps what the
+// page shows; the checking goes on after an error up to `max_errors`.
+PageSong read_page_source(const std::string& name, ByteSource& source, uint64_t max_errors);
+
+// The same for a file by name: what vodiv would refuse before reading the
+// file is a diagnostic of the whole file.
+PageSong read_page_song(const std::string& name, uint64_t max_errors);
+
+}  // namespace vodiv
