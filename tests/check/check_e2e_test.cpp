@@ -234,6 +234,9 @@ TEST_F(Check, ExitStatusTellsWarningsFromErrors) {
   EXPECT_EQ(check({"clean.upi", "warn.upi", "clean.upi"}).code, 1);
   EXPECT_EQ(check({"bad.upi", "warn.upi"}).code, 2);
   EXPECT_EQ(check({"warn.upi", "bad.upi"}).code, 2);
+  EXPECT_EQ(check({"--format=html", "clean.upi"}).code, 0);
+  EXPECT_EQ(check({"--format=html", "clean.upi", "warn.upi"}).code, 1);
+  EXPECT_EQ(check({"--format=html", "warn.upi", "missing.upi"}).code, 2);
 }
 
 TEST_F(Check, ExplainsEveryConstructOfTheDemo) {
@@ -421,6 +424,7 @@ TEST_F(Check, LostOutputIsAFailure) {
       {Output::FULL_DEVICE, {"--version"}, full, 2},
       {Output::FULL_DEVICE, {"--help"}, full, 2},
       {Output::FULL_DEVICE, {"clean.upi"}, "", 0},
+      {Output::FULL_DEVICE, {"--format=html", "clean.upi"}, full, 2},
       {Output::CLOSED, {"warn.upi"}, closed, 2},
       {Output::CLOSED, {"--explain", "clean.upi"}, closed, 2},
       {Output::CLOSED, {"clean.upi"}, "", 0},
