@@ -3,14 +3,9 @@
 // the exit code and the files left behind, byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,22 +17,15 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
-
+#include "support/run_program.h"
 #include "support/sanitizer.h"
 #include "support/work_files.h"
 
 namespace {
 
-using namespace vodiv;  // the shared test helpers of work_files.h
+using namespace vodiv;  // the shared test helpers of work_files.h and run_program.h
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  std::string out;
-  std::string err;
-  int code = -1;  // 1000 + the signal number when it was killed
-};
 
 // Each setting replaces the harness's own; none unsets the variable.
 using Settings = std::vector<std::pair<std::string, std::optional<std::string>>>;
@@ -78,15 +66,9 @@ class Check : public ::testing::Test {
   // it has not ended within the time allowed.
   Outcome run(const std::string& program, const std::vector<std::string>& args,
               const Settings& settings = {}, int seconds = 60) {
-    std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string_view text(*entry);
-      if (!text.starts_with("PATH=") && !text.starts_with("LC_") && !text.starts_with("LANG")) {
-        env.emplace_back(text);
-      }
-    }
+    Command command{{program}, environment_without({"PATH=", "LC_", "LANG"}), work_, seconds, {}};
+    command.words.insert(command.words.end(), args.begin(), args.end());
+    std::vector<std::string>& env = command.env;
     env.push_back("LC_ALL=C");
     const char* path = std::getenv("PATH");
     env.push_back(std::string("PATH=") + FAKE_ZRK_DIR + ":" +
@@ -100,84 +82,10 @@ class Check : public ::testing::Test {
         env.push_back(prefix + *setting.second);
       }
     }
-    std::vector<char*> argv = word_pointers(words);
-    std::vector<char*> envp = word_pointers(env);
-
-    Outcome outcome;
-    int out_pipe[2];
-    int err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
-      ADD_FAILURE() << "pipe failed";
-      return outcome;
-    }
-    const std::string dir = work_.string();
-    const pid_t child = fork();
-    if (child == 0) {
-      const int null_in = open("/dev/null", O_RDONLY);
-      if (chdir(dir.c_str()) != 0 || null_in < 0) {
-        _exit(126);
-      }
-      dup2(null_in, 0);
-      dup2(out_pipe[1], 1);
-      dup2(err_pipe[1], 2);
-      if (output_ == Output::FULL_DEVICE) {
-        const int full = open("/dev/full", O_WRONLY);
-        if (full < 0 || dup2(full, 1) < 0) {
-          _exit(126);
-        }
-      } else if (output_ == Output::CLOSED) {
-        close(1);
-      }
-      const rlimit address_space{address_space_, address_space_};
-      if (address_space_ != RLIM_INFINITY && setrlimit(RLIMIT_AS, &address_space) != 0) {
-        _exit(126);
-      }
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    std::string* sinks[2] = {&outcome.out, &outcome.err};
-    int open_count = 2;
-    bool killed = false;
-    while (open_count > 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) {
-        kill(child, SIGKILL);
-        killed = true;
-        break;
-      }
-      if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-        break;
-      }
-      for (int idx = 0; idx < 2; ++idx) {
-        if (fds[idx].fd < 0 || fds[idx].revents == 0) {
-          continue;
-        }
-        char buffer[4096];
-        const ssize_t got = read(fds[idx].fd, buffer, sizeof buffer);
-        if (got > 0) {
-          sinks[idx]->append(buffer, static_cast<size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-          close(fds[idx].fd);
-          fds[idx].fd = -1;
-          --open_count;
-        }
-      }
-    }
-    for (pollfd& fd : fds) {
-      if (fd.fd >= 0) {
-        close(fd.fd);
-      }
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    EXPECT_FALSE(killed) << program << " did not end within " << seconds << " s";
-    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    command.prepare = [this] { return redirect_output(); };
+    const Outcome outcome = run_program(command);
+    EXPECT_NE(outcome.code, -1) << "could not start " << program;
+    EXPECT_FALSE(outcome.timed_out) << program << " did not end within " << seconds << " s";
     return outcome;
   }
 
@@ -193,6 +101,20 @@ class Check : public ::testing::Test {
   void limit_address_space(rlim_t bytes) { address_space_ = bytes; }
 
  private:
+  // In the child, before exec.
+  bool redirect_output() const {
+    if (output_ == Output::FULL_DEVICE) {
+      const int full = open("/dev/full", O_WRONLY);
+      if (full < 0 || dup2(full, 1) < 0) {
+        return false;
+      }
+    } else if (output_ == Output::CLOSED) {
+      close(1);
+    }
+    const rlimit address_space{address_space_, address_space_};
+    return address_space_ == RLIM_INFINITY || setrlimit(RLIMIT_AS, &address_space) == 0;
+  }
+
   Output output_ = Output::PIPE;
   rlim_t address_space_ = RLIM_INFINITY;
   fs::path root_;
