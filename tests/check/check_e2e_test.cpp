@@ -30,15 +30,6 @@ namespace fs = std::filesystem;
 // Each setting replaces the harness's own; none unsets the variable.
 using Settings = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 class Check : public ::testing::Test {
  protected:
   void SetUp() override {

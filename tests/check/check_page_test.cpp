@@ -112,15 +112,6 @@ class Dom {
   xmlXPathContextPtr context_;
 };
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 bool is_ascii(const std::string& text) {
   for (const char byte : text) {
     if (static_cast<unsigned char>(byte) >= 0x80) {

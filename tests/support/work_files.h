@@ -1,7 +1,7 @@
 #pragma once
 
 // What the end-to-end tests share: files in and out of a scratch directory,
-// and the word lists that exec wants.
+// lines of text, and the word lists that exec wants.
 
 #include <stdlib.h>
 
@@ -61,6 +61,16 @@ inline std::filesystem::path make_scratch_directory(const std::string& prefix) {
 inline void remove_scratch_directory(const std::filesystem::path& dir) {
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
+}
+
+// The text's lines without their feeds.
+inline std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 // argv or envp for the words, which must outlive it.
