@@ -72,14 +72,29 @@ a{text-decoration:none}
 }
 )";
 
+// The page is handed on in blocks of about this size: few writes, and a
+// bound on what waits, however long the song.
+constexpr size_t kBlockSize = 64 * 1024;
+
 // What the section of one song is written from.
 struct SongWriting {
   std::string& out;
   const PageSong& song;
   std::string prefix;  // of every id in the section: "f1"
   MessageLanguage language;
-  std::vector<BraceExplanation> explanations;  // one for each construct
+  ByteSink* sink = nullptr;  // none: the whole section is kept in `out`
+  bool written = true;       // false once the sink refused a write
 };
+
+// Writes what is gathered once it comes to `least` bytes; after a refused
+// write nothing more is written.
+void hand_on(SongWriting& writing, size_t least) {
+  if (writing.sink == nullptr || writing.out.size() < least) {
+    return;
+  }
+  writing.written = writing.written && writing.sink->write(writing.out);
+  writing.out.clear();
+}
 
 std::string id_of(const SongWriting& writing, std::string_view kind, uint64_t number) {
   return join(writing.prefix, "-", kind, vodiv::number(number));
@@ -132,8 +147,8 @@ void append_summary(SongWriting& writing) {
   std::string& out = writing.out;
   const MessageLanguage language = writing.language;
   size_t bends = 0;
-  for (const BraceExplanation& explanation : writing.explanations) {
-    bends += explanation.notes.continuous ? 0 : 1;
+  for (const PageConstruct& construct : writing.song.constructs) {
+    bends += construct.continuous ? 0 : 1;
   }
   size_t warnings = 0;
   for (const DiagnosticRecord& record : writing.song.diagnostics) {
@@ -141,7 +156,7 @@ void append_summary(SongWriting& writing) {
   }
   out += "<div class=\"summary\">\n<ul class=\"counts\">";
   append_count(out, "bend", bends, page_text(PageText::BENDS, language));
-  append_count(out, "continuous", writing.explanations.size() - bends,
+  append_count(out, "continuous", writing.song.constructs.size() - bends,
                page_text(PageText::CONTINUOUS, language));
   append_count(out, "warning", warnings, page_text(PageText::WARNINGS, language));
   append_count(out, "error", writing.song.diagnostics.size() - warnings,
@@ -231,6 +246,7 @@ void append_song(SongWriting& writing) {
   for (uint64_t line = 1; line <= writing.song.line_starts.size(); ++line) {
     append_line(writing, line, cursor);
     append_line_diagnostics(writing, line, cursor);
+    hand_on(writing, kBlockSize);
   }
   writing.out += "</div>\n";
 }
@@ -268,8 +284,8 @@ void append_figures(SongWriting& writing, const BraceExplanation& explanation) {
 void append_card(SongWriting& writing, size_t index, ScreenColumns& screen) {
   std::string& out = writing.out;
   const PageConstruct& construct = writing.song.constructs[index];
-  const BraceExplanation& explanation = writing.explanations[index];
   const std::string_view line = song_line(writing.song, construct.line_number);
+  const BraceExplanation explanation = explain_brace(line, construct.column, construct.settings);
   const std::string id = id_of(writing, "c", index + 1);
   const bool continuous = explanation.notes.continuous;
   out += join("<section class=\"card ", continuous ? "continuous " : "bend ",
@@ -315,8 +331,24 @@ void append_cards(SongWriting& writing) {
   ScreenColumns screen;
   for (size_t idx = 0; idx < writing.song.constructs.size(); ++idx) {
     append_card(writing, idx, screen);
+    hand_on(writing, kBlockSize);
   }
   out += "</div>\n";
+}
+
+void append_section(SongWriting& writing) {
+  std::string& out = writing.out;
+  const PageSong& song = writing.song;
+  out += join("<section class=\"file\" id=\"", writing.prefix, "\" data-file=\"");
+  append_escaped(out, song.name);
+  out += "\">\n";
+  append_element(out, "h2", "", song.name);
+  out += '\n';
+  append_summary(writing);
+  append_song(writing);
+  append_cards(writing);
+  out += "</section>\n";
+  hand_on(writing, 1);
 }
 
 }  // namespace
@@ -340,21 +372,8 @@ std::string page_head(const std::vector<std::string>& names, MessageLanguage lan
 
 void append_song_section(std::string& out, const PageSong& song, size_t file_number,
                          MessageLanguage language) {
-  SongWriting writing{out, song, join("f", number(file_number)), language, {}};
-  writing.explanations.reserve(song.constructs.size());
-  for (const PageConstruct& construct : song.constructs) {
-    writing.explanations.push_back(explain_brace(song_line(song, construct.line_number),
-                                                 construct.column, construct.settings));
-  }
-  out += join("<section class=\"file\" id=\"", writing.prefix, "\" data-file=\"");
-  append_escaped(out, song.name);
-  out += "\">\n";
-  append_element(out, "h2", "", song.name);
-  out += '\n';
-  append_summary(writing);
-  append_song(writing);
-  append_cards(writing);
-  out += "</section>\n";
+  SongWriting writing{out, song, join("f", number(file_number)), language};
+  append_section(writing);
 }
 
 std::string_view page_tail() {
@@ -364,10 +383,12 @@ std::string_view page_tail() {
 FileOutcome report_page_file(const std::string& name, const ReportRequest& request,
                              size_t file_number, ByteSink& out) {
   const PageSong song = read_page_song(name, request.max_errors);
-  std::string section;
-  append_song_section(section, song, file_number, request.language);
+  std::string block;
+  SongWriting writing{block, song, join("f", number(file_number)), request.language};
+  writing.sink = &out;
+  append_section(writing);
   FileOutcome outcome = song.outcome;
-  outcome.written = out.write(section);
+  outcome.written = writing.written;
   return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "brace/explain.h"
 #include "convert/convert_file.h"
 #include "host/text_file.h"
 #include "scanner/lexical_spans.h"
@@ -44,8 +45,11 @@ class Gatherer final : public ConversionObserver {
   }
 
   void expansion(const ExpansionRecord& record) override {
+    const bool continuous =
+        explain_brace(record.line, record.column, *record.settings).notes.continuous;
     song_.constructs.push_back(PageConstruct{record.line_number, record.column, record.end_column,
-                                             std::string(record.expansion), *record.settings, 0});
+                                             std::string(record.expansion), *record.settings, 0,
+                                             continuous});
   }
 
  private:
