@@ -25,7 +25,8 @@ constexpr std::string_view kStyle = R"(
 body{font-family:sans-serif;color:var(--ink);background:var(--paper);margin:0 auto;padding:1em 2em;max-width:72em;line-height:1.4}
 h1{font-size:1.5em;margin:.2em 0 .8em}
 h2{font-size:1.3em;border-bottom:2px solid var(--rule);padding-bottom:.2em}
-h3{font-size:1em;margin:0 0 .4em}
+h3{font-size:1.05em;margin:.8em 0 .4em}
+h4{font-size:1em;margin:0 0 .4em}
 code,.song{font-family:"DejaVu Sans Mono",Menlo,Consolas,monospace}
 .summary ul{list-style:none;padding:0;margin:.3em 0;display:flex;flex-wrap:wrap;gap:.5em 1.5em}
 .count{font-weight:bold}
@@ -43,7 +44,7 @@ a.construct{color:inherit;text-decoration:none;background:var(--paper);border-bo
 .code{font-weight:bold}
 .cards{display:grid;grid-template-columns:repeat(auto-fill,minmax(30em,1fr));gap:1em;margin-top:1em}
 .card{border:1px solid var(--rule);border-left:8px solid var(--part);padding:.6em .8em;break-inside:avoid}
-.card h3 a{color:inherit}
+.card h4 a{color:inherit}
 .kind,.part-name{font-weight:normal;color:#4d4d4d;margin-left:.6em}
 .source code{background:var(--soft);padding:0 .25em}
 .figures{border-collapse:collapse;margin:.4em 0}
@@ -65,7 +66,7 @@ a.construct{color:inherit;text-decoration:none;background:var(--paper);border-bo
 body{max-width:none;padding:0;font-size:10pt}
 .song{overflow:visible;border:none;background:none}
 .line{white-space:pre-wrap}
-.cards{display:block}
+.cards{grid-template-columns:repeat(2,1fr);gap:.6em}
 .card{margin-bottom:.8em;page-break-inside:avoid}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}
 a{text-decoration:none}
@@ -290,7 +291,7 @@ void append_card(SongWriting& writing, size_t index, ScreenColumns& screen) {
   const bool continuous = explanation.notes.continuous;
   out += join("<section class=\"card ", continuous ? "continuous " : "bend ",
               part_class(construct.part), "\" id=\"", id, "\" data-line=\"",
-              number(construct.line_number), "\">\n<h3>");
+              number(construct.line_number), "\">\n<h4>");
   const ScreenSpan span =
       screen.span(construct.line_number, line, construct.column, construct.end_column);
   append_element(out, "a", join("href=\"#", id_of(writing, "m", index + 1), "\""),
@@ -302,7 +303,7 @@ void append_card(SongWriting& writing, size_t index, ScreenColumns& screen) {
     append_element(out, "span", "class=\"part-name\"",
                    part_name(writing.song.parts[construct.part - 1].letter, writing.language));
   }
-  out += "</h3>\n<p class=\"source\"><code>";
+  out += "</h4>\n<p class=\"source\"><code>";
   append_song_text(out, line.substr(construct.column, construct.end_column - construct.column));
   out += "</code> \xE2\x86\x92 <code>";
   append_song_text(out, construct.expansion);
