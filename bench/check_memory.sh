@@ -11,7 +11,9 @@
 #   1. a million warnings, GNU and JSON (one 8-byte line each);
 #   2. --explain on 60 MiB of short lines, GNU and JSON;
 #   3. --explain on one line of 16 MiB against one of 1 MiB: here memory
-#      may follow the line, and the ratio is that of the lines.
+#      may follow the line, and the ratio is that of the lines;
+#   4. the page of --format=html for a 3.75 MiB song: its peak against the
+#      song, which the page holds whole.
 #
 # It builds the bench preset (build-bench/, Release) unless BUILD names a
 # build directory that holds vodiv-check already. Peak memory comes from
@@ -104,3 +106,12 @@ measure "1,000,000 warnings, json" warnings-1m.upi warnings-62k.upi --format=jso
 measure "--explain, 60 MiB, gnu" explain-60m.upi explain-3750k.upi --explain
 measure "--explain, 60 MiB, json" explain-60m.upi explain-3750k.upi --explain --format=json
 measure "--explain, one line of 16 MiB" long-16m.upi long-1m.upi --explain
+
+# The page holds the song's text and its constructs until the song's part of
+# it is written, so its memory follows the song; the page itself goes out in
+# blocks.
+printf '\n%-34s %12s %12s %12s %9s\n' case "song KiB" "peak KiB" "page KiB" "peak/song"
+song_kib=$(($(stat -c %s explain-3750k.upi) / 1024))
+page_kib=$(peak_kib "$check" --format=html explain-3750k.upi)
+printf '%-34s %12s %12s %12s %9s\n' "--format=html, 3.75 MiB" "$song_kib" "$page_kib" \
+  "$(($(stat -c %s report.out) / 1024))" "$(ratio "$page_kib" "$song_kib")"

@@ -13,7 +13,9 @@
 //   - a conversion that goes on after errors, as the companions' does, tells
 //     first what the stopping one tells, and after the first failing line
 //     tells what it tells when that line ends where its error begins;
-//   - the editor's walk of the settings carries what that conversion does.
+//   - the editor's walk of the settings carries what that conversion does;
+//   - the page of vodiv-check shows every line, diagnostic and construct,
+//     with a picture on each card, and nothing of the song becomes markup.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,8 @@
 
 #include "brace/brace.h"
 #include "brace/brace_reader.h"
+#include "check/json.h"
+#include "check/page_html.h"
 #include "convert/parallel_file.h"
 #include "host/byte_io.h"
 #include "host/text_file.h"
@@ -709,6 +713,45 @@ void check_state_walk(std::string_view text) {
           "the walk of the settings carries what the conversion carries");
 }
 
+// Every '<' of the page opens markup the page wrote: a tag, an end tag or
+// the doctype.
+bool only_markup_opens(std::string_view page) {
+  for (size_t pos = page.find('<'); pos != std::string_view::npos; pos = page.find('<', pos + 1)) {
+    const char next = pos + 1 < page.size() ? page[pos + 1] : '\0';
+    if (!((next >= 'a' && next <= 'z') || next == '/' || next == '!')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool has_control_bytes(std::string_view page) {
+  return std::any_of(page.begin(), page.end(), [](char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return (code < 0x20 && c != '\n' && c != '\t') || code == 0x7F;
+  });
+}
+
+void check_page(std::string_view raw) {
+  vodiv::ViewSource source(raw);
+  const vodiv::PageSong song = vodiv::read_page_source(std::string(kBaseName), source, 0);
+  std::string page;
+  vodiv::append_song_section(page, song, 1, vodiv::MessageLanguage::JAPANESE);
+  size_t placed = 0;
+  for (const vodiv::DiagnosticRecord& record : song.diagnostics) {
+    placed += record.line_number == 0 ? 0 : 1;
+  }
+  require(count_of(page, "<div class=\"line\"") == song.line_starts.size(),
+          "the page shows every line");
+  require(count_of(page, "<div class=\"diagnostic ") == placed,
+          "the page shows every diagnostic under a line");
+  require(count_of(page, "<section class=\"card ") == song.constructs.size() &&
+              count_of(page, "<svg ") == song.constructs.size(),
+          "the page has a card with a picture for every construct");
+  require(only_markup_opens(page) && !has_control_bytes(page) && vodiv::to_valid_utf8(page) == page,
+          "nothing of the song becomes markup, and the page is clean UTF-8");
+}
+
 void check(std::string_view raw) {
   const Conversion run = convert(raw);
   require(convert(raw) == run, "the same bytes convert the same way twice");
@@ -744,6 +787,7 @@ void check(std::string_view raw) {
 
   check_recovery(text, lines);
   check_state_walk(text);
+  check_page(raw);
 
   for (std::string_view line : lines) {
     check_quiet_path(line, vodiv::BEND_SEMITONE);

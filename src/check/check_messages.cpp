@@ -17,6 +17,8 @@ constexpr std::string_view kUsage =
     "\n"
     "      --format=FORMAT  gnu (the default): FILE:LINE:COLUMN: error: MESSAGE [CODE]\n"
     "                       json: one JSON object per line\n"
+    "                       html: one self-contained page of the songs, with a\n"
+    "                       card and a picture for every expanded construct\n"
     "      --explain        report every expanded brace construct too, with the\n"
     "                       figures of its bend or of its shares\n"
     "      --max-errors=N   stop checking a file after N errors (0, the default:\n"

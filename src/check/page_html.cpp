@@ -25,7 +25,8 @@ constexpr std::string_view kStyle = R"(
 body{font-family:sans-serif;color:var(--ink);background:var(--paper);margin:0 auto;padding:1em 2em;max-width:72em;line-height:1.4}
 h1{font-size:1.5em;margin:.2em 0 .8em}
 h2{font-size:1.3em;border-bottom:2px solid var(--rule);padding-bottom:.2em}
-h3{font-size:1em;margin:0 0 .4em}
+h3{font-size:1.05em;margin:.8em 0 .4em}
+h4{font-size:1em;margin:0 0 .4em}
 code,.song{font-family:"DejaVu Sans Mono",Menlo,Consolas,monospace}
 .summary ul{list-style:none;padding:0;margin:.3em 0;display:flex;flex-wrap:wrap;gap:.5em 1.5em}
 .count{font-weight:bold}
@@ -43,7 +44,7 @@ a.construct{color:inherit;text-decoration:none;background:var(--paper);border-bo
 .code{font-weight:bold}
 .cards{display:grid;grid-template-columns:repeat(auto-fill,minmax(30em,1fr));gap:1em;margin-top:1em}
 .card{border:1px solid var(--rule);border-left:8px solid var(--part);padding:.6em .8em;break-inside:avoid}
-.card h3 a{color:inherit}
+.card h4 a{color:inherit}
 .kind,.part-name{font-weight:normal;color:#4d4d4d;margin-left:.6em}
 .source code{background:var(--soft);padding:0 .25em}
 .figures{border-collapse:collapse;margin:.4em 0}
@@ -65,12 +66,16 @@ a.construct{color:inherit;text-decoration:none;background:var(--paper);border-bo
 body{max-width:none;padding:0;font-size:10pt}
 .song{overflow:visible;border:none;background:none}
 .line{white-space:pre-wrap}
-.cards{display:block}
+.cards{grid-template-columns:repeat(2,1fr);gap:.6em}
 .card{margin-bottom:.8em;page-break-inside:avoid}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}
 a{text-decoration:none}
 }
 )";
+
+// The page is handed on in blocks of about this size: few writes, and a
+// bound on what waits, however long the song.
+constexpr size_t kBlockSize = 64 * 1024;
 
 // What the section of one song is written from.
 struct SongWriting {
@@ -78,8 +83,19 @@ struct SongWriting {
   const PageSong& song;
   std::string prefix;  // of every id in the section: "f1"
   MessageLanguage language;
-  std::vector<BraceExplanation> explanations;  // one for each construct
+  ByteSink* sink = nullptr;  // none: the whole section is kept in `out`
+  bool written = true;       // false once the sink refused a write
 };
+
+// Writes what is gathered once it comes to `least` bytes; after a refused
+// write nothing more is written.
+void hand_on(SongWriting& writing, size_t least) {
+  if (writing.sink == nullptr || writing.out.size() < least) {
+    return;
+  }
+  writing.written = writing.written && writing.sink->write(writing.out);
+  writing.out.clear();
+}
 
 std::string id_of(const SongWriting& writing, std::string_view kind, uint64_t number) {
   return join(writing.prefix, "-", kind, vodiv::number(number));
@@ -132,8 +148,8 @@ void append_summary(SongWriting& writing) {
   std::string& out = writing.out;
   const MessageLanguage language = writing.language;
   size_t bends = 0;
-  for (const BraceExplanation& explanation : writing.explanations) {
-    bends += explanation.notes.continuous ? 0 : 1;
+  for (const PageConstruct& construct : writing.song.constructs) {
+    bends += construct.continuous ? 0 : 1;
   }
   size_t warnings = 0;
   for (const DiagnosticRecord& record : writing.song.diagnostics) {
@@ -141,7 +157,7 @@ void append_summary(SongWriting& writing) {
   }
   out += "<div class=\"summary\">\n<ul class=\"counts\">";
   append_count(out, "bend", bends, page_text(PageText::BENDS, language));
-  append_count(out, "continuous", writing.explanations.size() - bends,
+  append_count(out, "continuous", writing.song.constructs.size() - bends,
                page_text(PageText::CONTINUOUS, language));
   append_count(out, "warning", warnings, page_text(PageText::WARNINGS, language));
   append_count(out, "error", writing.song.diagnostics.size() - warnings,
@@ -231,6 +247,7 @@ void append_song(SongWriting& writing) {
   for (uint64_t line = 1; line <= writing.song.line_starts.size(); ++line) {
     append_line(writing, line, cursor);
     append_line_diagnostics(writing, line, cursor);
+    hand_on(writing, kBlockSize);
   }
   writing.out += "</div>\n";
 }
@@ -268,13 +285,13 @@ void append_figures(SongWriting& writing, const BraceExplanation& explanation) {
 void append_card(SongWriting& writing, size_t index, ScreenColumns& screen) {
   std::string& out = writing.out;
   const PageConstruct& construct = writing.song.constructs[index];
-  const BraceExplanation& explanation = writing.explanations[index];
   const std::string_view line = song_line(writing.song, construct.line_number);
+  const BraceExplanation explanation = explain_brace(line, construct.column, construct.settings);
   const std::string id = id_of(writing, "c", index + 1);
   const bool continuous = explanation.notes.continuous;
   out += join("<section class=\"card ", continuous ? "continuous " : "bend ",
               part_class(construct.part), "\" id=\"", id, "\" data-line=\"",
-              number(construct.line_number), "\">\n<h3>");
+              number(construct.line_number), "\">\n<h4>");
   const ScreenSpan span =
       screen.span(construct.line_number, line, construct.column, construct.end_column);
   append_element(out, "a", join("href=\"#", id_of(writing, "m", index + 1), "\""),
@@ -286,7 +303,7 @@ void append_card(SongWriting& writing, size_t index, ScreenColumns& screen) {
     append_element(out, "span", "class=\"part-name\"",
                    part_name(writing.song.parts[construct.part - 1].letter, writing.language));
   }
-  out += "</h3>\n<p class=\"source\"><code>";
+  out += "</h4>\n<p class=\"source\"><code>";
   append_song_text(out, line.substr(construct.column, construct.end_column - construct.column));
   out += "</code> \xE2\x86\x92 <code>";
   append_song_text(out, construct.expansion);
@@ -315,8 +332,24 @@ void append_cards(SongWriting& writing) {
   ScreenColumns screen;
   for (size_t idx = 0; idx < writing.song.constructs.size(); ++idx) {
     append_card(writing, idx, screen);
+    hand_on(writing, kBlockSize);
   }
   out += "</div>\n";
+}
+
+void append_section(SongWriting& writing) {
+  std::string& out = writing.out;
+  const PageSong& song = writing.song;
+  out += join("<section class=\"file\" id=\"", writing.prefix, "\" data-file=\"");
+  append_escaped(out, song.name);
+  out += "\">\n";
+  append_element(out, "h2", "", song.name);
+  out += '\n';
+  append_summary(writing);
+  append_song(writing);
+  append_cards(writing);
+  out += "</section>\n";
+  hand_on(writing, 1);
 }
 
 }  // namespace
@@ -340,21 +373,8 @@ std::string page_head(const std::vector<std::string>& names, MessageLanguage lan
 
 void append_song_section(std::string& out, const PageSong& song, size_t file_number,
                          MessageLanguage language) {
-  SongWriting writing{out, song, join("f", number(file_number)), language, {}};
-  writing.explanations.reserve(song.constructs.size());
-  for (const PageConstruct& construct : song.constructs) {
-    writing.explanations.push_back(explain_brace(song_line(song, construct.line_number),
-                                                 construct.column, construct.settings));
-  }
-  out += join("<section class=\"file\" id=\"", writing.prefix, "\" data-file=\"");
-  append_escaped(out, song.name);
-  out += "\">\n";
-  append_element(out, "h2", "", song.name);
-  out += '\n';
-  append_summary(writing);
-  append_song(writing);
-  append_cards(writing);
-  out += "</section>\n";
+  SongWriting writing{out, song, join("f", number(file_number)), language};
+  append_section(writing);
 }
 
 std::string_view page_tail() {
@@ -364,10 +384,12 @@ std::string_view page_tail() {
 FileOutcome report_page_file(const std::string& name, const ReportRequest& request,
                              size_t file_number, ByteSink& out) {
   const PageSong song = read_page_song(name, request.max_errors);
-  std::string section;
-  append_song_section(section, song, file_number, request.language);
+  std::string block;
+  SongWriting writing{block, song, join("f", number(file_number)), request.language};
+  writing.sink = &out;
+  append_section(writing);
   FileOutcome outcome = song.outcome;
-  outcome.written = out.write(section);
+  outcome.written = writing.written;
   return outcome;
 }
 

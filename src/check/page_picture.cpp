@@ -84,9 +84,17 @@ std::string at(int x, int y) {
   return join("x=\"", number(x), "\" y=\"", number(y), "\"");
 }
 
-void append_line(std::string& out, std::string_view kind, int x1, int y1, int x2, int y2) {
-  out += join("<line class=\"", kind, "\" x1=\"", number(x1), "\" y1=\"", number(y1), "\" x2=\"",
-              number(x2), "\" y2=\"", number(y2), "\"></line>");
+struct Segment {
+  int x1;
+  int y1;
+  int x2;
+  int y2;
+};
+
+void append_line(std::string& out, std::string_view kind, const Segment& segment) {
+  out +=
+      join("<line class=\"", kind, "\" x1=\"", number(segment.x1), "\" y1=\"", number(segment.y1),
+           "\" x2=\"", number(segment.x2), "\" y2=\"", number(segment.y2), "\"></line>");
 }
 
 // The text alternative is both the picture's name and its tooltip.
@@ -103,7 +111,7 @@ void open_picture(std::string& out, int height, std::string_view alternative) {
 // Clock labels along the bottom: 0, the ones given, the last; none crowded.
 void append_clock_axis(std::string& out, const BendPlot& plot, int64_t marked, int axis_y,
                        MessageLanguage language) {
-  append_line(out, "axis", kLeft, axis_y, kRight, axis_y);
+  append_line(out, "axis", {kLeft, axis_y, kRight, axis_y});
   for (const int64_t clock : {int64_t{0}, marked, plot.clocks}) {
     const int x = plot.x(clock);
     const bool crowded =
@@ -111,7 +119,7 @@ void append_clock_axis(std::string& out, const BendPlot& plot, int64_t marked, i
     if (clock < 0 || crowded) {
       continue;
     }
-    append_line(out, "tick", x, axis_y, x, axis_y + 5);
+    append_line(out, "tick", {x, axis_y, x, axis_y + 5});
     append_text(out, join(at(x, axis_y + 18), " class=\"tick-label\" text-anchor=\"middle\""),
                 number(clock));
   }
@@ -124,7 +132,7 @@ void append_clock_axis(std::string& out, const BendPlot& plot, int64_t marked, i
 // Semitones from the lower note, or the two notes' tone periods.
 void append_pitch_axis(std::string& out, const BraceExplanation& explanation, const BendPlot& plot,
                        MessageLanguage language) {
-  append_line(out, "axis", kLeft, kTop, kLeft, kBottom);
+  append_line(out, "axis", {kLeft, kTop, kLeft, kBottom});
   const bool semitones = explanation.bend_mode == BEND_SEMITONE;
   const BendFigures& bend = explanation.bend;
   const int every = semitones ? std::max(1, (bend.semitones + kMostTicks - 1) / kMostTicks) : 1;
@@ -133,7 +141,7 @@ void append_pitch_axis(std::string& out, const BraceExplanation& explanation, co
     const int64_t level = semitones ? int64_t{tick} * kUnitsPerSemitone : tick * bend.distance;
     const int y = plot.y(plot.rising ? level : plot.distance - level);
     const int64_t label = semitones ? tick : (tick == 0 ? bend.lower_period : bend.upper_period);
-    append_line(out, "tick", kLeft - 5, y, kLeft, y);
+    append_line(out, "tick", {kLeft - 5, y, kLeft, y});
     append_text(out, join(at(kLeft - 8, y + 4), " class=\"tick-label\" text-anchor=\"end\""),
                 number(label));
   }
@@ -175,8 +183,8 @@ void append_bend_picture(std::string& out, const PictureRequest& request) {
   append_clock_axis(out, plot, explanation.suffix.delay, kBottom, request.language);
   const int end_y = plot.y(plot.distance);
   const int delay_x = plot.x(explanation.suffix.delay);
-  append_line(out, "held", delay_x, kTop, delay_x, kBottom);
-  append_line(out, "end-note", kLeft, end_y, kRight, end_y);
+  append_line(out, "held", {delay_x, kTop, delay_x, kBottom});
+  append_line(out, "end-note", {kLeft, end_y, kRight, end_y});
   append_text(out, join(at(kRight + 6, end_y + 4), " class=\"note-name\""), second);
   append_text(out, join(at(kLeft + 6, plot.y(0) + (plot.rising ? -8 : 16)), " class=\"note-name\""),
               first);

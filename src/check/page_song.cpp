@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "brace/explain.h"
 #include "convert/convert_file.h"
 #include "host/text_file.h"
 #include "scanner/lexical_spans.h"
@@ -44,8 +45,11 @@ class Gatherer final : public ConversionObserver {
   }
 
   void expansion(const ExpansionRecord& record) override {
+    const bool continuous =
+        explain_brace(record.line, record.column, *record.settings).notes.continuous;
     song_.constructs.push_back(PageConstruct{record.line_number, record.column, record.end_column,
-                                             std::string(record.expansion), *record.settings, 0});
+                                             std::string(record.expansion), *record.settings, 0,
+                                             continuous});
   }
 
  private:
@@ -82,24 +86,30 @@ void place_in_parts(PageSong& song) {
   size_t next = 0;
   size_t current = 0;
   LexicalState state;
-  read_lexical_spans(song.text, state, [&](const SpannedLine& line) {
-    for (const LexicalSpan& span : line.spans) {
-      while (next < song.constructs.size() &&
-             song.constructs[next].line_number <= line.line_number &&
-             (song.constructs[next].line_number < line.line_number ||
-              song.constructs[next].column < span.start)) {
-        song.constructs[next++].part = current;
-      }
-      if (span.kind == SpanKind::PART_HEADER && span.start + 1 < line.text.size()) {
-        const auto letter = static_cast<unsigned char>(line.text[span.start + 1]);
-        if (part_of[letter] == 0) {
-          song.parts.push_back(PagePart{static_cast<char>(letter), 0});
-          part_of[letter] = song.parts.size();
+  // The walker reads a few bytes past the text at a time, as the reader's
+  // block allows; the padding is taken off again after.
+  const size_t size = song.text.size();
+  song.text.append(kTextPadding, '\0');
+  read_lexical_spans(
+      std::string_view(song.text).substr(0, size), state, [&](const SpannedLine& line) {
+        for (const LexicalSpan& span : line.spans) {
+          while (next < song.constructs.size() &&
+                 song.constructs[next].line_number <= line.line_number &&
+                 (song.constructs[next].line_number < line.line_number ||
+                  song.constructs[next].column < span.start)) {
+            song.constructs[next++].part = current;
+          }
+          if (span.kind == SpanKind::PART_HEADER && span.start + 1 < line.text.size()) {
+            const auto letter = static_cast<unsigned char>(line.text[span.start + 1]);
+            if (part_of[letter] == 0) {
+              song.parts.push_back(PagePart{static_cast<char>(letter), 0});
+              part_of[letter] = song.parts.size();
+            }
+            current = part_of[letter];
+          }
         }
-        current = part_of[letter];
-      }
-    }
-  });
+      });
+  song.text.resize(size);
   for (; next < song.constructs.size(); ++next) {
     song.constructs[next].part = current;
   }

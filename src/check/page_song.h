@@ -21,8 +21,9 @@ struct PageConstruct {
   size_t column = 0;
   size_t end_column = 0;
   std::string expansion;
-  FileSettings settings;  // the settings it was expanded with
-  size_t part = 0;        // the part it stands in, numbered by first use from 1; 0 for none
+  FileSettings settings;    // the settings it was expanded with
+  size_t part = 0;          // the part it stands in, numbered by first use from 1; 0 for none
+  bool continuous = false;  // continuous notes, not a bend
 };
 
 // A part as its header names it.

@@ -3,9 +3,13 @@
 #include "check/run_check.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "check/report_file.h"
 #include "check_support.h"
@@ -79,6 +83,40 @@ TEST(RunCheck, AWriteRefusedAtAnyPointStopsTheReport) {
     EXPECT_EQ(out.writes, fail_at + 1);
   }
   EXPECT_GT(blocks, 10u) << "the report went out in too few writes to show anything";
+}
+
+// The page goes out in blocks too, and stops at the first refused write.
+TEST(RunCheck, APageStopsAtARefusedWrite) {
+  const std::filesystem::path song =
+      std::filesystem::temp_directory_path() / ("vodiv-page-" + std::to_string(getpid()) + ".upi");
+  {
+    std::ofstream out(song, std::ios::binary);
+    for (int idx = 0; idx < 300; ++idx) {
+      out << "'A {ce}4 {ceg}4 c\n";
+    }
+  }
+  const std::vector<std::string_view> args = {"--format=html", song.c_str()};
+  StringSink whole;
+  StringSink err;
+  ASSERT_EQ(run_check(args, MessageLanguage::ENGLISH, "1.0", whole, err), 0);
+  size_t writes = 0;
+  for (size_t fail_at = 0;; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    FailingSink out(fail_at, false);
+    StringSink lost;
+    const int code = run_check(args, MessageLanguage::ENGLISH, "1.0", out, lost);
+    EXPECT_EQ(whole.text.substr(0, out.text.size()), out.text);
+    if (code == 0) {
+      EXPECT_EQ(out.text, whole.text);
+      writes = fail_at;
+      break;
+    }
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(out.writes, fail_at + 1);
+    EXPECT_EQ(lost.text, "vodiv-check: write error: No space left on device\n");
+  }
+  std::filesystem::remove(song);
+  EXPECT_GT(writes, 10u) << "the page went out in too few writes to show anything";
 }
 
 TEST(RunCheck, LostOutputIsNamedAndExitsWith2) {
