@@ -42,6 +42,7 @@ struct Song {
   const char* name;
   std::vector<std::string> files;  // missing.upi is never written
   int code;
+  std::vector<int> codes;  // of the diagnostics, so that the songs keep showing some
 };
 
 // Names the case in test names and failures rather than dumping its bytes.
@@ -50,9 +51,9 @@ void PrintTo(const Song& song, std::ostream* os) {
 }
 
 const Song kSongs[] = {
-    {"Demo", {"demo.upi"}, 0},
-    {"Errors", {"errors.upi"}, 2},
-    {"SeveralFiles", {"demo.upi", "errors.upi", "missing.upi"}, 2},
+    {"Demo", {"demo.upi"}, 0, {}},
+    {"Errors", {"errors.upi"}, 2, {201, 101, 207}},
+    {"SeveralFiles", {"demo.upi", "errors.upi", "missing.upi"}, 2, {201, 101, 207, 103}},
 };
 
 // The XPath test for one token of the class attribute.
@@ -354,7 +355,15 @@ void expect_diagnostic(const Dom& dom, xmlNodePtr node, const json& record) {
 TEST_P(Page, EveryDiagnosticStandsUnderItsLine) {
   const Dom dom(rendered_dom());
   ASSERT_TRUE(dom.parsed());
-  for (const FileView& file : file_views(dom)) {
+  const std::vector<FileView> files = file_views(dom);
+  std::vector<int> codes;
+  for (const FileView& file : files) {
+    for (const json& record : file.records.diagnostics) {
+      codes.push_back(record.at("code").get<int>());
+    }
+  }
+  EXPECT_EQ(codes, GetParam().codes);
+  for (const FileView& file : files) {
     SCOPED_TRACE(file.name);
     const std::vector<xmlNodePtr> shown =
         dom.select(".//*[" + has_class("diagnostic") + "]", file.section);
