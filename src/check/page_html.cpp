@@ -346,8 +346,11 @@ void append_section(SongWriting& writing) {
   append_element(out, "h2", "", song.name);
   out += '\n';
   append_summary(writing);
-  append_song(writing);
-  append_cards(writing);
+  // A song that could not be read, or is empty, has no lines to show.
+  if (!song.line_starts.empty()) {
+    append_song(writing);
+    append_cards(writing);
+  }
   out += "</section>\n";
   hand_on(writing, 1);
 }
