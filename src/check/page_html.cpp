@@ -77,6 +77,14 @@ a{text-decoration:none}
 // bound on what waits, however long the song.
 constexpr size_t kBlockSize = 64 * 1024;
 
+// The colours of the style's part-1 to part-8, taken in turn.
+constexpr size_t kPartColours = 8;
+
+// The class of a part's colour; part-0 for a construct outside any part.
+std::string part_class(size_t part) {
+  return join("part-", number(part == 0 ? 0 : (part - 1) % kPartColours + 1));
+}
+
 // What the section of one song is written from.
 struct SongWriting {
   std::string& out;
@@ -168,9 +176,8 @@ void append_summary(SongWriting& writing) {
     out += "<ul class=\"parts\">";
     for (size_t idx = 0; idx < writing.song.parts.size(); ++idx) {
       const PagePart& part = writing.song.parts[idx];
-      out += join("<li class=\"part-", number(idx % 8 + 1), "\">");
-      append_escaped(out,
-                     join(part_name(part.letter, language), " (", number(part.constructs), ")"));
+      out += join("<li class=\"", part_class(idx + 1), "\">");
+      append_escaped(out, part_legend(part.letter, part.constructs, language));
       out += "</li>";
     }
     out += "</ul>\n";
@@ -181,10 +188,6 @@ void append_summary(SongWriting& writing) {
     }
   }
   out += "</div>\n";
-}
-
-std::string part_class(size_t part) {
-  return join("part-", number(part == 0 ? 0 : (part - 1) % 8 + 1));
 }
 
 // Where the walk through the song's records stands.

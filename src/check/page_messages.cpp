@@ -59,6 +59,14 @@ std::string part_name(char letter, MessageLanguage language) {
   return japanese(language) ? join("パート ", name) : join("Part ", name);
 }
 
+std::string part_legend(char letter, size_t constructs, MessageLanguage language) {
+  if (japanese(language)) {
+    return join(part_name(letter, language), ": ブレース構文 ", number(constructs));
+  }
+  return join(part_name(letter, language), ": ", number(constructs),
+              constructs == 1 ? " construct" : " constructs");
+}
+
 std::string place_text(uint64_t line_number, size_t column, MessageLanguage language) {
   return japanese(language) ? join(number(line_number), " 行 ", number(column), " 桁")
                             : join("line ", number(line_number), ", column ", number(column));

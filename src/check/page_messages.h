@@ -42,6 +42,8 @@ enum class PageText : uint8_t {
 std::string_view page_text(PageText text, MessageLanguage language);
 
 std::string part_name(char letter, MessageLanguage language);
+// A part in the summary's key of colours, with its number of constructs.
+std::string part_legend(char letter, size_t constructs, MessageLanguage language);
 std::string place_text(uint64_t line_number, size_t column, MessageLanguage language);
 std::string clocks_text(int64_t clocks, MessageLanguage language);
 std::string speed_text(int speed, MessageLanguage language);
