@@ -56,9 +56,24 @@ const Song kSongs[] = {
     {"SeveralFiles", {"demo.upi", "errors.upi", "missing.upi"}, 2, {201, 101, 207, 103}},
 };
 
+// Pieces appended one by one: GCC 12 warns falsely about "literal" + a
+// string made on the spot.
+template <class... Pieces>
+std::string cat(const Pieces&... pieces) {
+  std::string text;
+  (text.append(pieces), ...);
+  return text;
+}
+
 // The XPath test for one token of the class attribute.
 std::string has_class(const std::string& token) {
-  return "contains(concat(' ', normalize-space(@class), ' '), ' " + token + " ')";
+  return cat("contains(concat(' ', normalize-space(@class), ' '), ' ", token, " ')");
+}
+
+// The nodes of `path` that have the class token, then `after`.
+std::string with_class(const std::string& path, const std::string& token,
+                       const std::string& after = "") {
+  return cat(path, "[", has_class(token), "]", after);
 }
 
 // An HTML document as libxml2 reads it, with XPath over it.
@@ -153,7 +168,7 @@ class Page : public ::testing::TestWithParam<Song> {
     Command command{
         std::move(words), environment_without({"LC_", "LANG", "HOME="}), root_, seconds, {}};
     command.env.push_back("LC_ALL=C");
-    command.env.push_back("HOME=" + (root_ / "home").string());
+    command.env.push_back(cat("HOME=", (root_ / "home").string()));
     const Outcome outcome = run_program(command);
     EXPECT_NE(outcome.code, -1) << "could not start " << command.words[0];
     EXPECT_FALSE(outcome.timed_out)
@@ -180,12 +195,12 @@ class Page : public ::testing::TestWithParam<Song> {
 
   // Each run with a profile of its own, so that no two share a browser.
   Outcome browse(const std::vector<std::string>& options, const fs::path& page) {
-    const fs::path profile = root_ / ("profile-" + std::to_string(++browser_runs_));
+    const fs::path profile = root_ / cat("profile-", std::to_string(++browser_runs_));
     std::vector<std::string> words{CHROMIUM_PROGRAM, "--headless",
                                    "--no-sandbox",   "--disable-gpu",
-                                   "--no-first-run", "--user-data-dir=" + profile.string()};
+                                   "--no-first-run", cat("--user-data-dir=", profile.string())};
     words.insert(words.end(), options.begin(), options.end());
-    words.push_back("file://" + page.string());
+    words.push_back(cat("file://", page.string()));
     const Outcome outcome = run(words, 300);
     EXPECT_EQ(outcome.code, 0) << outcome.err;
     return outcome;
@@ -210,12 +225,12 @@ class Page : public ::testing::TestWithParam<Song> {
   // with that file's records.
   std::vector<FileView> file_views(const Dom& dom) {
     std::map<std::string, Records> by_file = records();
-    const std::vector<xmlNodePtr> sections = dom.select("//section[" + has_class("file") + "]");
+    const std::vector<xmlNodePtr> sections = dom.select(with_class("//section", "file"));
     const std::vector<std::string>& names = GetParam().files;
     EXPECT_EQ(sections.size(), names.size());
     std::vector<FileView> views;
     for (std::size_t idx = 0; idx < sections.size() && idx < names.size(); ++idx) {
-      const std::string id = "f" + std::to_string(idx + 1);
+      const std::string id = cat("f", std::to_string(idx + 1));
       EXPECT_EQ(Dom::attribute(sections[idx], "id"), id);
       EXPECT_EQ(Dom::attribute(sections[idx], "data-file"), names[idx]);
       views.push_back({sections[idx], id, names[idx], by_file[names[idx]]});
@@ -257,7 +272,7 @@ TEST_P(Page, ScreenshotIsAPngOfTheWholeWindow) {
   const fs::path shot =
       fs::path(VODIV_ARTIFACTS) / (std::string("page-") + GetParam().name + ".png");
   fs::remove(shot);
-  browse({"--screenshot=" + shot.string(), "--window-size=1280,2400"}, write_page());
+  browse({cat("--screenshot=", shot.string()), "--window-size=1280,2400"}, write_page());
   const std::string png = read_file(shot);
   ASSERT_GE(png.size(), 24U) << shot;
   EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
@@ -274,8 +289,7 @@ TEST_P(Page, EachFileHasASectionWithItsSongLineByLine) {
     const fs::path path = root() / file.name;
     const std::vector<std::string> source =
         fs::exists(path) ? split_lines(read_file(path)) : std::vector<std::string>{};
-    const std::vector<xmlNodePtr> lines =
-        dom.select(".//*[" + has_class("line") + "]", file.section);
+    const std::vector<xmlNodePtr> lines = dom.select(with_class(".//*", "line"), file.section);
     ASSERT_EQ(lines.size(), source.size());
     for (std::size_t idx = 0; idx < lines.size(); ++idx) {
       const std::string number = std::to_string(idx + 1);
@@ -298,7 +312,7 @@ void expect_picture(const Dom& dom, xmlNodePtr svg, const json& record) {
   ASSERT_TRUE(bend || record.contains("shares"));
   const std::size_t marks =
       bend ? record.at("bend").at("steps").get<std::size_t>() : record.at("shares").size();
-  EXPECT_EQ(dom.select(".//*[" + has_class(bend ? "step" : "share") + "]", svg).size(), marks);
+  EXPECT_EQ(dom.select(with_class(".//*", bend ? "step" : "share"), svg).size(), marks);
   const bool titled = !dom.select("title[normalize-space(.) != '']", svg).empty();
   const bool labelled = !dom.select("self::*[normalize-space(@aria-label) != '']", svg).empty();
   EXPECT_TRUE(titled || labelled) << "a picture without a text alternative";
@@ -317,16 +331,16 @@ TEST_P(Page, EveryConstructHasACardWithOnePicture) {
     SCOPED_TRACE(file.name);
     const std::vector<json>& expansions = file.records.expansions;
     const std::vector<xmlNodePtr> cards =
-        dom.select(".//section[" + has_class("card") + "]", file.section);
+        dom.select(with_class(".//section", "card"), file.section);
     ASSERT_EQ(cards.size(), expansions.size());
     for (std::size_t idx = 0; idx < cards.size(); ++idx) {
       const json& record = expansions[idx];
       SCOPED_TRACE(record.dump());
-      EXPECT_EQ(Dom::attribute(cards[idx], "id"), file.id + "-c" + std::to_string(idx + 1));
+      EXPECT_EQ(Dom::attribute(cards[idx], "id"), cat(file.id, "-c", std::to_string(idx + 1)));
       EXPECT_EQ(Dom::attribute(cards[idx], "data-line"),
                 std::to_string(record.at("line").get<int>()));
       const std::string kind = record.contains("bend") ? "bend" : "continuous";
-      EXPECT_EQ(dom.select("self::*[" + has_class(kind) + "]", cards[idx]).size(), 1U) << kind;
+      EXPECT_EQ(dom.select(with_class("self::*", kind), cards[idx]).size(), 1U) << kind;
       const std::vector<xmlNodePtr> svgs = dom.select(".//svg", cards[idx]);
       ASSERT_EQ(svgs.size(), 1U);
       expect_picture(dom, svgs[0], record);
@@ -341,12 +355,12 @@ void expect_diagnostic(const Dom& dom, xmlNodePtr node, const json& record) {
   EXPECT_EQ(Dom::attribute(node, "data-line"), std::to_string(line));
   EXPECT_EQ(Dom::attribute(node, "data-code"), std::to_string(record.at("code").get<int>()));
   const std::string severity = record.at("severity").get<std::string>();
-  EXPECT_EQ(dom.select("self::*[" + has_class(severity) + "]", node).size(), 1U) << severity;
+  EXPECT_EQ(dom.select(with_class("self::*", severity), node).size(), 1U) << severity;
   EXPECT_NE(Dom::text(node).find(record.at("message").get<std::string>()), std::string::npos)
       << Dom::text(node);
   if (line > 0) {
     const std::vector<xmlNodePtr> above =
-        dom.select("preceding-sibling::*[" + has_class("line") + "][1]", node);
+        dom.select(with_class("preceding-sibling::*", "line", "[1]"), node);
     ASSERT_EQ(above.size(), 1U) << "no line above";
     EXPECT_EQ(Dom::attribute(above[0], "data-line"), std::to_string(line));
   }
@@ -366,7 +380,7 @@ TEST_P(Page, EveryDiagnosticStandsUnderItsLine) {
   for (const FileView& file : files) {
     SCOPED_TRACE(file.name);
     const std::vector<xmlNodePtr> shown =
-        dom.select(".//*[" + has_class("diagnostic") + "]", file.section);
+        dom.select(with_class(".//*", "diagnostic"), file.section);
     EXPECT_EQ(shown.size(), file.records.diagnostics.size());
     // Two of one code on one line stand in the order given.
     std::map<std::string, std::vector<xmlNodePtr>> by_place;
@@ -407,10 +421,9 @@ TEST_P(Page, ConstructMarksAndCardsLeadToEachOther) {
   for (const FileView& file : file_views(dom)) {
     SCOPED_TRACE(file.name);
     const std::vector<json>& expansions = file.records.expansions;
-    const std::vector<xmlNodePtr> marks =
-        dom.select(".//a[" + has_class("construct") + "]", file.section);
+    const std::vector<xmlNodePtr> marks = dom.select(with_class(".//a", "construct"), file.section);
     const std::vector<xmlNodePtr> cards =
-        dom.select(".//section[" + has_class("card") + "]", file.section);
+        dom.select(with_class(".//section", "card"), file.section);
     ASSERT_EQ(marks.size(), expansions.size());
     ASSERT_EQ(cards.size(), expansions.size());
     for (std::size_t idx = 0; idx < marks.size(); ++idx) {
@@ -418,11 +431,11 @@ TEST_P(Page, ConstructMarksAndCardsLeadToEachOther) {
       SCOPED_TRACE(record.dump());
       EXPECT_EQ(Dom::text(marks[idx]), record.at("source").get<std::string>());
       const std::vector<xmlNodePtr> line =
-          dom.select("ancestor::*[" + has_class("line") + "]", marks[idx]);
+          dom.select(with_class("ancestor::*", "line"), marks[idx]);
       ASSERT_EQ(line.size(), 1U);
       EXPECT_EQ(Dom::attribute(line[0], "data-line"), std::to_string(record.at("line").get<int>()));
       const std::string mark_id = Dom::attribute(marks[idx], "id");
-      EXPECT_EQ(Dom::attribute(marks[idx], "href"), "#" + Dom::attribute(cards[idx], "id"));
+      EXPECT_EQ(Dom::attribute(marks[idx], "href"), cat("#", Dom::attribute(cards[idx], "id")));
       EXPECT_FALSE(mark_id.empty());
       EXPECT_FALSE(dom.select(".//a[@href='#" + mark_id + "']", cards[idx]).empty())
           << "card " << Dom::attribute(cards[idx], "id") << " does not lead back to " << mark_id;

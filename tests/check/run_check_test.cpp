@@ -87,8 +87,10 @@ TEST(RunCheck, AWriteRefusedAtAnyPointStopsTheReport) {
 
 // The page goes out in blocks too, and stops at the first refused write.
 TEST(RunCheck, APageStopsAtARefusedWrite) {
-  const std::filesystem::path song =
-      std::filesystem::temp_directory_path() / ("vodiv-page-" + std::to_string(getpid()) + ".upi");
+  std::string name = "vodiv-page-";
+  name += std::to_string(getpid());
+  name += ".upi";
+  const std::filesystem::path song = std::filesystem::temp_directory_path() / name;
   {
     std::ofstream out(song, std::ios::binary);
     for (int idx = 0; idx < 300; ++idx) {
