@@ -6,8 +6,11 @@
 // directory of the fake compiler, and VODIV_E2E_RUNNER (say "wine") is put in
 // front of the command; checks that only hold on POSIX are skipped then.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +82,10 @@ struct RunSetup {
   std::optional<std::string> path = std::nullopt;             // replaces the whole PATH
   bool one_pipe = false;        // stdout and stderr share one pipe, read into out
   bool measure_memory = false;  // run under the probe and record the peak memory
+  // Run by `nobody` when the tests run as root, as they do in CI, so that
+  // permissions hold for the run; by this user otherwise.
+  bool unprivileged = false;
+  rlim_t file_size_limit = 0;  // writes past it fail, or end the run by SIGXFSZ; 0 none
 };
 
 std::string environment_or(const char* name, const std::string& fallback) {
@@ -217,6 +224,27 @@ class Vodiv : public ::testing::Test {
     fs::create_symlink(target, work_ / name);
   }
 
+  // Under root, hands a file (a directory with all it holds) to `nobody`,
+  // who then runs as its owner; the root of the test is opened to all, so
+  // that the fake compiler may write its log there. Nothing changes for
+  // another user, who owns the files already.
+  void give_to_runner(const fs::path& path) const {
+    if (geteuid() != 0) {
+      return;
+    }
+    fs::permissions(root_, fs::perms::all);
+    const passwd* user = getpwnam("nobody");
+    const group* users = getgrnam("nogroup");
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(users, nullptr);
+    ASSERT_EQ(lchown(path.c_str(), user->pw_uid, users->gr_gid), 0) << path;
+    if (fs::is_directory(fs::symlink_status(path))) {
+      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
+        ASSERT_EQ(lchown(entry.path().c_str(), user->pw_uid, users->gr_gid), 0) << entry.path();
+      }
+    }
+  }
+
   // What the fake compiler recorded: its arguments, one per line, "--" after each run.
   std::string zrk_log() const { return read_file(root_ / "zrk.log"); }
   // The intermediate file as the fake compiler saw it.
@@ -237,6 +265,14 @@ class Vodiv : public ::testing::Test {
     const fs::path rss_file = root_ / "peak_rss";
     if (setup.measure_memory) {
       command.insert(command.begin(), {RSS_PROBE, rss_file.string()});
+    }
+    if (setup.file_size_limit != 0) {
+      command.insert(command.begin(), {"/usr/bin/prlimit",
+                                       "--fsize=" + std::to_string(setup.file_size_limit), "--"});
+    }
+    if (setup.unprivileged && geteuid() == 0) {
+      command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
+                                       "--clear-groups", "--"});
     }
 
     std::vector<std::string> env;
@@ -707,35 +743,34 @@ TEST_F(Vodiv, ExitCodeIs128PlusTheCompilersSignal) {
 class ReadOnlyDirectory {
  public:
   explicit ReadOnlyDirectory(fs::path dir) : dir_(std::move(dir)) {
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
   }
   ~ReadOnlyDirectory() { fs::permissions(dir_, fs::perms::owner_all); }
   ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
   ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
 
-  // Root may create files all the same.
-  bool still_writable() const {
-    const fs::path probe = dir_ / "probe";
-    if (!std::ofstream(probe).is_open()) {
-      return false;
-    }
-    fs::remove(probe);
-    return true;
-  }
-
  private:
   fs::path dir_;
 };
 
+// Only root may write into a directory that is not writable; any other
+// user, nobody among them, is refused.
+bool writes_where_refused() {
+  return geteuid() != 0 && access("/", W_OK) == 0;
+}
+
 TEST_F(Vodiv, ReadOnlyDirectoryIs104AndCompilerNotRun) {
   SKIP_UNLESS_NATIVE_POSIX();
+  if (writes_where_refused()) {
+    GTEST_SKIP() << "this user writes where it may not (a capability?)";
+  }
   make_dir("ro");
   write_file(work() / "ro" / "song.upi", kPlainSource);
+  give_to_runner(work() / "ro");
   ReadOnlyDirectory read_only(work() / "ro");
-  if (read_only.still_writable()) {
-    GTEST_SKIP() << "this user writes into read-only directories (root?)";
-  }
-  Run r = run_vodiv({"-D", "ro/song.upi"});
+  Run r = run_vodiv({"-D", "ro/song.upi"}, {}, {.unprivileged = true});
   EXPECT_EQ(r.out, kBanner);
   EXPECT_EQ(r.err, k104);
   EXPECT_EQ(r.code, 104);
@@ -743,44 +778,199 @@ TEST_F(Vodiv, ReadOnlyDirectoryIs104AndCompilerNotRun) {
   EXPECT_EQ(zrk_log(), "");
 }
 
-// A directory that takes no new file, with an intermediate file in it that
-// may be written: that file is written in place, as the only way there is.
-TEST_F(Vodiv, ReadOnlyDirectoryWithWritableIntermediateIsWrittenInPlace) {
-  SKIP_UNLESS_NATIVE_POSIX();
-  make_dir("ro");
-  write_file(work() / "ro" / "song.upi", kPlainSource);
-  write_file(work() / "ro" / "SONG.MPI", "'A previous, and longer\r\n");
-  ReadOnlyDirectory read_only(work() / "ro");
-  if (read_only.still_writable()) {
-    GTEST_SKIP() << "this user writes into read-only directories (root?)";
-  }
-  Run r = run_vodiv({"ro/song.upi"});
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(
-      r.files,
-      (Files{{"ro/", ""}, {"ro/song.upi", kPlainSource}, {"ro/SONG.MPI", kPlainIntermediate}}));
-  EXPECT_EQ(zrk_copy(), kPlainIntermediate);
-}
-
-// An intermediate file that may not be written is not replaced either. Root
-// may write any file, so this needs another user.
+// An intermediate file that may not be written is not replaced either.
 TEST_F(Vodiv, ReadOnlyIntermediateIs104AndLeftAsItWas) {
   SKIP_UNLESS_NATIVE_POSIX();
+  if (writes_where_refused()) {
+    GTEST_SKIP() << "this user writes where it may not (a capability?)";
+  }
   const std::string previous = "'A previous\r\n";
+  write_file(work() / "song.upi", kPlainSource);
   write_file(work() / "SONG.MPI", previous);
   fs::permissions(work() / "SONG.MPI",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  if (std::ofstream(work() / "SONG.MPI", std::ios::app).is_open()) {
-    GTEST_SKIP() << "this user writes into read-only files (root?)";
-  }
-  Run r = run_vodiv({"-D", "song.upi"}, {{"song.upi", kPlainSource}});
+  give_to_runner(work());
+  Run r = run_vodiv({"-D", "song.upi"}, {}, {.unprivileged = true});
   EXPECT_EQ(r.out, kBanner);
   EXPECT_EQ(r.err, k104);
   EXPECT_EQ(r.code, 104);
   EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource}, {"SONG.MPI", previous}}));
   EXPECT_EQ(zrk_log(), "");
 }
+
+// Where the intermediate file may be written but not replaced: a directory
+// that takes no new file, or a sticky one (as /tmp) whose name is another
+// user's.
+enum class Folder : uint8_t { READ_ONLY, STICKY };
+// What lies at the name: a file, a second name of other.txt, or a symbolic
+// link to it; other.txt is the runner's own or another user's.
+enum class AtName : uint8_t { FILE, HARD_LINK, LINK_TO_OWN, LINK_TO_FOREIGN };
+
+struct InPlaceRow {
+  const char* name;
+  Folder folder;
+  AtName at_name;
+  int code;
+  bool write_fails = false;  // a file size limit below the text
+};
+
+class InPlace : public Vodiv, public ::testing::WithParamInterface<InPlaceRow> {
+ protected:
+  // The folder d/ with song.upi and SONG.MPI (or a link there), and
+  // other.txt beside it; the run's temporary files go to staging/.
+  void make_folder(const InPlaceRow& row) {
+    make_dir("d");
+    write_file(work() / "d" / "song.upi", source_);
+    write_file(work() / "other.txt", kPrecious);
+    const fs::path name = work() / "d" / "SONG.MPI";
+    if (row.at_name == AtName::FILE) {
+      write_file(name, kPrevious);
+    } else if (row.at_name == AtName::HARD_LINK) {
+      fs::create_hard_link(work() / "other.txt", name);
+    } else {
+      fs::create_symlink("../other.txt", name);
+    }
+    fs::create_directory(root() / "staging");
+    fs::permissions(root() / "staging", fs::perms::all);
+    fs::permissions(work() / "other.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read | fs::perms::group_write |
+                                              fs::perms::others_read | fs::perms::others_write);
+    if (row.folder == Folder::READ_ONLY) {
+      give_to_runner(work());
+    } else {
+      // Root's folder, and root's files in it, which nobody may write.
+      fs::permissions(work() / "d", fs::perms::all | fs::perms::sticky_bit);
+      fs::permissions(name, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
+                                ~fs::perms::others_exec);
+      give_to_runner(root() / "staging");
+      if (row.at_name == AtName::LINK_TO_OWN) {
+        give_to_runner(work() / "other.txt");
+      }
+    }
+  }
+
+  // What the folder holds when the run leaves it alone.
+  Files untouched(const InPlaceRow& row) const {
+    Files files = {{"d/", ""}, {"d/song.upi", source_}, {"other.txt", kPrecious}};
+    files["d/SONG.MPI"] = row.at_name == AtName::FILE        ? kPrevious
+                          : row.at_name == AtName::HARD_LINK ? kPrecious
+                                                             : "-> ../other.txt";
+    return files;
+  }
+
+  std::string source_ = "'A c\n" + std::string(200'000, ';') + "\n";
+  const std::string kPrevious = "'A previous, and longer\r\n";
+  const std::string kPrecious = "PRECIOUS\n";
+};
+
+// The file is written in place only when it is the one file at the name,
+// and its old text is lost only once the new one is whole: a link is
+// refused, since writing it would write another file, and a failed write
+// leaves the old text. Nothing is left in the temporary directory.
+TEST_P(InPlace, WritesOnlyTheFileAtTheNameAndOnlyOnceTheTextIsWhole) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  const InPlaceRow& row = GetParam();
+  if (geteuid() != 0 && row.folder == Folder::STICKY) {
+    GTEST_SKIP() << "files of another user need root to make";
+  }
+  if (writes_where_refused()) {
+    GTEST_SKIP() << "this user writes where it may not (a capability?)";
+  }
+  make_folder(row);
+  std::optional<ReadOnlyDirectory> read_only;
+  if (row.folder == Folder::READ_ONLY) {
+    read_only.emplace(work() / "d");
+  }
+  Run r = run_vodiv({"-S", "d/song.upi"}, {},
+                    {.env = {{"TMPDIR", (root() / "staging").string()}},
+                     .unprivileged = true,
+                     .file_size_limit = row.write_fails ? rlim_t{64 << 10} : 0});
+  EXPECT_EQ(r.code, row.code);
+  Files expected = untouched(row);
+  if (row.code == 0) {
+    expected["d/SONG.MPI"] = "'A c\r\n" + std::string(200'000, ';') + "\r\n";
+    EXPECT_EQ(r.err, "");
+  } else {
+    EXPECT_EQ(r.err, row.code == 104 ? k104 : k105);
+  }
+  EXPECT_TRUE(r.files == expected) << ::testing::PrintToString(r.files).substr(0, 400);
+  EXPECT_EQ(list_files(root() / "staging"), Files{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vodiv, InPlace,
+    ::testing::Values(
+        InPlaceRow{"ReadOnlyFolderFile", Folder::READ_ONLY, AtName::FILE, 0},
+        InPlaceRow{"ReadOnlyFolderFailedWrite", Folder::READ_ONLY, AtName::FILE, 105, true},
+        InPlaceRow{"ReadOnlyFolderHardLink", Folder::READ_ONLY, AtName::HARD_LINK, 104},
+        InPlaceRow{"ReadOnlyFolderSymbolicLink", Folder::READ_ONLY, AtName::LINK_TO_OWN, 104},
+        InPlaceRow{"StickyFolderFile", Folder::STICKY, AtName::FILE, 0},
+        InPlaceRow{"StickyFolderFailedWrite", Folder::STICKY, AtName::FILE, 105, true},
+        InPlaceRow{"StickyFolderHardLink", Folder::STICKY, AtName::HARD_LINK, 104},
+        InPlaceRow{"StickyFolderLinkToForeignFile", Folder::STICKY, AtName::LINK_TO_FOREIGN, 104},
+        InPlaceRow{"StickyFolderLinkToOwnFile", Folder::STICKY, AtName::LINK_TO_OWN, 104}),
+    row_name<InPlaceRow>);
+
+struct ModeRow {
+  const char* name;
+  std::optional<fs::perms> before;  // the file there, none for a new name
+  bool nobodys;                     // that file is nobody's
+  mode_t umask;
+  fs::perms after;
+};
+
+class ReplacedMode : public Vodiv, public ::testing::WithParamInterface<ModeRow> {};
+
+// The new file takes the permissions of the one it replaces, and as root
+// its owner and group too, so that the owner's next run may still replace
+// it; a new name gets rw-rw-rw- less the umask.
+TEST_P(ReplacedMode, IsTheOldFilesOrTheUmasks) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  const ModeRow& row = GetParam();
+  if (row.nobodys && geteuid() != 0) {
+    GTEST_SKIP() << "a file of another user needs root to make";
+  }
+  write_file(work() / "song.upi", kPlainSource);
+  struct stat before = {};
+  if (row.before) {
+    write_file(work() / "SONG.MPI", "'A previous\r\n");
+    fs::permissions(work() / "SONG.MPI", *row.before);
+    if (row.nobodys) {
+      give_to_runner(work() / "SONG.MPI");
+    }
+    ASSERT_EQ(stat((work() / "SONG.MPI").c_str(), &before), 0);
+  }
+  const mode_t kept = umask(row.umask);
+  Run r = run_vodiv({"-S", "song.upi"});
+  umask(kept);
+  EXPECT_EQ(r.code, 0) << r.err;
+  struct stat after = {};
+  ASSERT_EQ(stat((work() / "SONG.MPI").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, static_cast<mode_t>(row.after));
+  if (row.before) {
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+  }
+  if (row.nobodys) {
+    // Still nobody's own, so nobody's next run replaces it.
+    Run next = run_vodiv({"-S", "song.upi"}, {}, {.unprivileged = true});
+    EXPECT_EQ(next.code, 0) << next.err;
+  }
+}
+
+constexpr fs::perms kOwnerReadWrite = fs::perms::owner_read | fs::perms::owner_write;
+
+INSTANTIATE_TEST_SUITE_P(Vodiv, ReplacedMode,
+                         ::testing::Values(ModeRow{"OwnerOnlyUnderUmask022", kOwnerReadWrite, false,
+                                                   022, kOwnerReadWrite},
+                                           ModeRow{"GroupReadUnderUmask000",
+                                                   kOwnerReadWrite | fs::perms::group_read, false,
+                                                   0, kOwnerReadWrite | fs::perms::group_read},
+                                           ModeRow{"AnotherUsersFileReplacedByRoot",
+                                                   kOwnerReadWrite, true, 022, kOwnerReadWrite},
+                                           ModeRow{"NewNameUnderUmask027", std::nullopt, false, 027,
+                                                   kOwnerReadWrite | fs::perms::group_read}),
+                         row_name<ModeRow>);
 
 struct LinkRow {
   const char* name;

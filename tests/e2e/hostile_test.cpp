@@ -92,7 +92,7 @@ struct Launch {
   // to act is never the one starved when the machine is busy.
   bool lowest_priority = false;
   std::string tag = "";  // names its out and err files, for runs side by side
-  std::optional<rlim_t> file_size_limit = std::nullopt;  // writes past it fail (SIGXFSZ ignored)
+  std::optional<rlim_t> file_size_limit = std::nullopt;  // writes past it fail, or raise SIGXFSZ
   std::optional<rlim_t> memory_limit = std::nullopt;     // of address space, as prlimit --as
   bool error_pipe_unread = false;         // standard error is a pipe that no one reads
   int processors = 0;                     // runs on the first this many it may use; 0 all
@@ -318,14 +318,19 @@ class Hostile : public ::testing::Test {
     return whole;
   }
 
-  // A file of the work directory other than these, with something in it:
-  // the new file a run writes before it puts it in place.
-  bool has_file_besides(const std::vector<std::string>& names) const {
+  // A file of the work directory other than the source and the
+  // intermediate file, open in the run and with something in it: the new
+  // file it writes before putting it in place, which may have no name yet.
+  bool writes_new_file(pid_t child) const {
+    const fs::path descriptors = "/proc/" + std::to_string(child) + "/fd";
+    const std::string inside = work_.string() + "/";
     std::error_code none;
-    for (const fs::directory_entry& entry : fs::directory_iterator(work_, none)) {
-      const std::string name = entry.path().filename().string();
-      if (std::find(names.begin(), names.end(), name) == names.end() &&
-          entry.is_regular_file(none) && entry.file_size(none) > 0) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(descriptors, none)) {
+      const std::string target = fs::read_symlink(entry.path(), none).string();
+      struct stat info;
+      if (target.starts_with(inside) && target != inside + "song.upi" &&
+          target != inside + "SONG.MPI" && stat(entry.path().c_str(), &info) == 0 &&
+          S_ISREG(info.st_mode) && info.st_size > 0) {
         return true;
       }
     }
@@ -338,7 +343,7 @@ class Hostile : public ::testing::Test {
   // In the child, before the tool is started.
   static void apply_limits(const Launch& launch) {
     if (launch.file_size_limit) {
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it; `ignored` may ignore it
       const rlimit size = {*launch.file_size_limit, *launch.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &size);
     }
@@ -604,7 +609,9 @@ std::string large_source(size_t megabytes) {
 
 // Stopped halfway, the tool removes the new file it was writing, runs no
 // compiler, says nothing, and ends by the signal itself, so whoever started
-// it can tell. The intermediate file from before is left as it was.
+// it can tell. The intermediate file from before is left as it was. Every
+// signal whose default ends a process does this; SIGKILL cannot be caught,
+// and leaves nothing because the new file has no name until it is finished.
 TEST_P(SignalWhileConverting, RemovesItsNewFileAndEndsByTheSignal) {
   const int signal = GetParam().signal;
   const std::string source = large_source(64);
@@ -612,9 +619,8 @@ TEST_P(SignalWhileConverting, RemovesItsNewFileAndEndsByTheSignal) {
   write_file(work() / "SONG.MPI", kPrevious);
   const pid_t child = start({.args = {"-D", "song.upi"}, .lowest_priority = true});
   ASSERT_GT(child, 0);
-  ASSERT_TRUE(await_while_running(child, [&] {
-    return has_file_besides({"song.upi", "SONG.MPI"});
-  })) << gave_up("the first block of the new file");
+  ASSERT_TRUE(await_while_running(child, [&] { return writes_new_file(child); }))
+      << gave_up("the first block of the new file");
   ASSERT_EQ(kill(child, signal), 0);
   const Outcome r = finish(child);
   EXPECT_EQ(r.code, kKilledBy + signal);
@@ -632,7 +638,7 @@ TEST_F(Hostile, SignalIgnoredSinceStartLeavesTheConversionAlone) {
   const fs::path intermediate = work() / "SONG.MPI";
   const pid_t child = start({.args = {"song.upi"}, .ignored = {SIGTERM}, .lowest_priority = true});
   ASSERT_GT(child, 0);
-  ASSERT_TRUE(await_while_running(child, [&] { return has_file_besides({"song.upi"}); }))
+  ASSERT_TRUE(await_while_running(child, [&] { return writes_new_file(child); }))
       << gave_up("the first block of the new file");
   ASSERT_EQ(kill(child, SIGTERM), 0);
   const Outcome r = finish(child);
@@ -643,12 +649,17 @@ TEST_F(Hostile, SignalIgnoredSinceStartLeavesTheConversionAlone) {
   EXPECT_EQ(zrk_copy().size(), fs::file_size(intermediate));
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, SignalWhileConverting,
-                         ::testing::Values(ConversionSignalRow{"Terminate", SIGTERM},
-                                           ConversionSignalRow{"Interrupt", SIGINT},
-                                           ConversionSignalRow{"HangUp", SIGHUP},
-                                           ConversionSignalRow{"BrokenPipe", SIGPIPE}),
-                         row_name<ConversionSignalRow>);
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, SignalWhileConverting,
+    ::testing::Values(
+        ConversionSignalRow{"Terminate", SIGTERM}, ConversionSignalRow{"Interrupt", SIGINT},
+        ConversionSignalRow{"HangUp", SIGHUP}, ConversionSignalRow{"BrokenPipe", SIGPIPE},
+        ConversionSignalRow{"Quit", SIGQUIT}, ConversionSignalRow{"User1", SIGUSR1},
+        ConversionSignalRow{"User2", SIGUSR2}, ConversionSignalRow{"Alarm", SIGALRM},
+        ConversionSignalRow{"CpuTime", SIGXCPU}, ConversionSignalRow{"VirtualAlarm", SIGVTALRM},
+        ConversionSignalRow{"Profiling", SIGPROF}, ConversionSignalRow{"RealTime", SIGRTMIN},
+        ConversionSignalRow{"Kill", SIGKILL}),
+    row_name<ConversionSignalRow>);
 
 // Started with SIGCHLD ignored, the system would discard the compiler's
 // status; the tool still learns it.
@@ -708,9 +719,8 @@ TEST_F(Hostile, RunEndedBySignalLeavesTheOtherRunsFile) {
       << gave_up("the first run's compiler to start");
   const pid_t stopped = start({.args = {"song.upi"}, .lowest_priority = true, .tag = "2"});
   ASSERT_GT(stopped, 0);
-  ASSERT_TRUE(await_while_running(stopped, [&] {
-    return has_file_besides({"song.upi", "SONG.MPI"});
-  })) << gave_up("the second run's new file");
+  ASSERT_TRUE(await_while_running(stopped, [&] { return writes_new_file(stopped); }))
+      << gave_up("the second run's new file");
   ASSERT_EQ(kill(stopped, SIGTERM), 0);
   EXPECT_EQ(finish(stopped).code, kKilledBy + SIGTERM);
   EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
@@ -721,16 +731,24 @@ TEST_F(Hostile, RunEndedBySignalLeavesTheOtherRunsFile) {
 }
 
 // A write that fails (here past a file size limit) leaves the earlier
-// intermediate file as it was and nothing else behind.
+// intermediate file as it was and nothing else behind, and says so: with
+// SIGXFSZ left to end the process, as a shell leaves it, too.
 TEST_F(Hostile, FailedWriteLeavesThePreviousFileAndNoOther) {
   const std::string source = large_source(2);
   write_file(work() / "song.upi", source);
-  write_file(work() / "SONG.MPI", kPrevious);
-  const Outcome r = run({.args = {"song.upi"}, .file_size_limit = 64 << 10});
-  EXPECT_EQ(r.code, 105);
-  EXPECT_EQ(r.err, tool_text::k105);
-  EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
-  EXPECT_EQ(read_file(work() / "SONG.MPI"), kPrevious);
+  for (const bool signal_ignored : {true, false}) {
+    SCOPED_TRACE(signal_ignored ? "SIGXFSZ ignored" : "SIGXFSZ as the system sends it");
+    write_file(work() / "SONG.MPI", kPrevious);
+    Launch launch = {.args = {"song.upi"}, .file_size_limit = 64 << 10};
+    if (signal_ignored) {
+      launch.ignored = {SIGXFSZ};
+    }
+    const Outcome r = run(launch);
+    EXPECT_EQ(r.code, 105);
+    EXPECT_EQ(r.err, tool_text::k105);
+    EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
+    EXPECT_EQ(read_file(work() / "SONG.MPI"), kPrevious);
+  }
   EXPECT_EQ(zrk_log(), "");
 }
 
