@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -749,6 +750,97 @@ TEST_F(Hostile, FailedWriteLeavesThePreviousFileAndNoOther) {
     EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
     EXPECT_EQ(read_file(work() / "SONG.MPI"), kPrevious);
   }
+  EXPECT_EQ(zrk_log(), "");
+}
+
+// A run with -D deletes only the file it put there: while its compiler
+// runs, a second run puts a file of its own at the name, which stays.
+TEST_F(Hostile, DeletionLeavesTheFileOfALaterRun) {
+  write_file(work() / "song.upi", kPlainSource);
+  const fs::path ready = root() / "ready";
+  const fs::path go = root() / "go";
+  const pid_t deleting =
+      start({.args = {"-D", "song.upi"},
+             .env = {{"FAKE_ZRK_READY", ready.string()}, {"FAKE_ZRK_WAIT", go.string()}},
+             .tag = "1"});
+  ASSERT_GT(deleting, 0);
+  ASSERT_TRUE(await_while_running(deleting, [&] { return fs::exists(ready); }))
+      << gave_up("the first run's compiler to start");
+  const Outcome later = run({.args = {"-S", "song.upi"}, .tag = "2"});
+  EXPECT_EQ(later.code, 0) << later.err;
+  write_file(go, "");
+  EXPECT_EQ(finish(deleting).code, 0);
+  EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}, {"SONG.MPI", kPlainIntermediate}}));
+}
+
+// Mounts that this test and the runs it starts see alone; root's.
+class PrivateMounts {
+ public:
+  PrivateMounts()
+      : usable_(geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {}
+  ~PrivateMounts() {
+    for (const fs::path& point : points_) {
+      umount2(point.c_str(), MNT_DETACH);
+    }
+  }
+  PrivateMounts(const PrivateMounts&) = delete;
+  PrivateMounts& operator=(const PrivateMounts&) = delete;
+
+  bool usable() const { return usable_; }
+  bool mount_at(const fs::path& point, const char* from, const char* type, unsigned long flags,
+                const char* options) {
+    const bool mounted = mount(from, point.c_str(), type, flags, options) == 0;
+    if (mounted) {
+      points_.push_back(point);
+    }
+    return mounted;
+  }
+
+ private:
+  bool usable_;
+  std::vector<fs::path> points_;
+};
+
+// A file mounted at the name cannot be replaced: that is 104, as for a
+// file that may not be written, and the file stays as it was.
+TEST_F(Hostile, FileMountedAtTheNameIs104AndStays) {
+  PrivateMounts mounts;
+  if (!mounts.usable()) {
+    GTEST_SKIP() << "mounting needs root";
+  }
+  write_file(work() / "song.upi", kPlainSource);
+  write_file(work() / "SONG.MPI", kPrevious);
+  write_file(root() / "mounted", "'A mounted\r\n");
+  ASSERT_TRUE(mounts.mount_at(work() / "SONG.MPI", (root() / "mounted").c_str(), nullptr, MS_BIND,
+                              nullptr));
+  const Outcome r = run({.args = {"song.upi"}});
+  EXPECT_EQ(r.code, 104);
+  EXPECT_EQ(r.err, k104);
+  EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}, {"SONG.MPI", "'A mounted\r\n"}}));
+  EXPECT_EQ(zrk_log(), "");
+}
+
+// A file system with no inode left takes no new file: that is the disk
+// being full, 105, not a name that may not be written.
+TEST_F(Hostile, NoInodeLeftIs105) {
+  PrivateMounts mounts;
+  if (!mounts.usable()) {
+    GTEST_SKIP() << "mounting needs root";
+  }
+  const fs::path full = work() / "full";
+  fs::create_directory(full);
+  ASSERT_TRUE(mounts.mount_at(full, "none", "tmpfs", 0, "nr_inodes=8,size=1m"));
+  write_file(full / "song.upi", kPlainSource);
+  write_file(full / "SONG.MPI", kPrevious);
+  for (int filled = 0; std::ofstream(full / ("fill" + std::to_string(filled))).is_open();) {
+    ASSERT_LT(++filled, 100) << "the file system takes more files than it has inodes";
+  }
+  const Files before = files();
+  const Outcome r = run({.args = {"full/song.upi"}});
+  EXPECT_EQ(r.code, 105);
+  EXPECT_EQ(r.err, tool_text::k105);
+  EXPECT_EQ(files(), before);
   EXPECT_EQ(zrk_log(), "");
 }
 
