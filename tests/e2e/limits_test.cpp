@@ -70,6 +70,9 @@ struct LimitedRun {
   std::string source;  // 20 MiB, enough for every thread to be started
   size_t limit;
   bool may_fit;  // false: the source cannot be converted within the limit
+  // It must: one thread converts it in 12 MiB, so fewer threads are tried
+  // before the run gives up.
+  bool must_fit = false;
 };
 
 std::string short_lines() {
@@ -91,7 +94,7 @@ std::string one_long_line() {
 
 // Wherever memory runs out, and in whichever thread, the run ends with the
 // one-thread path's message and result code 1; a run that fits converts as
-// it does without the limit.
+// it does without the limit, with all the threads it may have or fewer.
 TEST(Limits, MemoryThatRunsOutEndsWithItsMessage) {
   if (std::getenv("VODIV_E2E_RUNNER") != nullptr) {
     GTEST_SKIP() << "holds for the POSIX build run directly only";
@@ -104,6 +107,8 @@ TEST(Limits, MemoryThatRunsOutEndsWithItsMessage) {
   const std::string lines = short_lines();
   const std::string line = one_long_line();
   const std::vector<LimitedRun> runs = {
+      {"short lines, 16 MiB", lines, 16 * kMiB, true, true},
+      {"short lines, 40 MiB", lines, 40 * kMiB, true, true},
       {"short lines, 64 MiB", lines, 64 * kMiB, true},
       {"short lines, 128 MiB", lines, 128 * kMiB, true},
       {"one long line, 64 MiB", line, 64 * kMiB, false},
@@ -115,6 +120,9 @@ TEST(Limits, MemoryThatRunsOutEndsWithItsMessage) {
     const Outcome free = run_limited(dir, 0);
     ASSERT_EQ(free.code, 0) << free.err;
     const Outcome limited = run_limited(dir, run.limit);
+    if (run.must_fit) {
+      EXPECT_EQ(limited.code, 0) << limited.err;
+    }
     if (limited.code == 0 && run.may_fit) {
       EXPECT_EQ(limited.err, "");
       EXPECT_TRUE(limited.intermediate == free.intermediate);
