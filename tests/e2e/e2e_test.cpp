@@ -8,16 +8,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +31,7 @@
 
 #include "support/tool_texts.h"
 
-extern char** environ;
-
+#include "support/run_program.h"
 #include "support/work_files.h"
 
 namespace {
@@ -69,10 +64,10 @@ std::string warning_line(const std::string& base_name, int line) {
 
 // Running the tool
 
-struct Outcome {
+struct Run {
   std::string out;
   std::string err;
-  int code = -1;  // exit status; 1000 + signal number if vodiv itself was killed
+  int code = -1;  // exit status; kKilledBy + signal number if vodiv itself was killed
   Files files;
   long peak_rss_kb = -1;  // with RunSetup::measure_memory
 };
@@ -129,83 +124,12 @@ std::string resolve_program(const std::string& name) {
 
 // A run takes a second at most, under an emulator on a busy machine too; one
 // still going after five minutes has hung.
-constexpr std::chrono::minutes kDeadline{5};
-
-using Deadline = std::chrono::steady_clock::time_point;
-
-// Reads both pipes until the run closes them; false if it had not by the
-// deadline.
-bool drain(int out_fd, int err_fd, std::string& out, std::string& err, Deadline deadline) {
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&out, &err};
-  int open_count = err_fd >= 0 ? 2 : 1;
-  if (err_fd < 0) {
-    fds[1].fd = -1;
-  }
-  char buffer[4096];
-  while (open_count > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      for (pollfd& each : fds) {
-        if (each.fd >= 0) {
-          close(each.fd);
-        }
-      }
-      return false;
-    }
-    const int ready = poll(fds, 2, static_cast<int>(left.count()));
-    if (ready < 0 && errno != EINTR) {
-      break;
-    }
-    if (ready <= 0) {
-      continue;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) {
-        continue;
-      }
-      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_count;
-      }
-    }
-  }
-  return true;
-}
-
-// The run's exit status (1000 + the signal that ended it), once its output
-// has ended; a run that has not ended by the deadline is killed and fails
-// the test, named by `what`.
-int collect(pid_t child, int out_fd, int err_fd, Outcome& run, const std::string& what) {
-  const Deadline deadline = std::chrono::steady_clock::now() + kDeadline;
-  bool ended = drain(out_fd, err_fd, run.out, run.err, deadline);
-  int status = 0;
-  while (ended) {
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child || (done < 0 && errno != EINTR)) {
-      break;
-    }
-    ended = std::chrono::steady_clock::now() < deadline;
-    usleep(1000);
-  }
-  if (!ended) {
-    ADD_FAILURE() << "waited five minutes for " << what << " to end; killed it";
-    kill(child, SIGKILL);
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
+constexpr int kDeadlineSeconds = 300;
 
 class Vodiv : public ::testing::Test {
  protected:
   // Hides testing::Test::Run, so each case reads "Run r = run_vodiv(...)".
-  using Run = Outcome;
+  using Run = ::Run;
 
   void SetUp() override {
     root_ = make_scratch_directory("vodiv-e2e");
@@ -275,15 +199,8 @@ class Vodiv : public ::testing::Test {
                                        "--clear-groups", "--"});
     }
 
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      std::string_view text(*entry);
-      if (text.starts_with("PATH=") || text.starts_with("LC_") || text.starts_with("LANG=") ||
-          text.starts_with("LANGUAGE=") || text.starts_with("FAKE_ZRK_")) {
-        continue;
-      }
-      env.emplace_back(text);
-    }
+    std::vector<std::string> env =
+        environment_without({"PATH=", "LC_", "LANG=", "LANGUAGE=", "FAKE_ZRK_"});
     env.push_back("LC_ALL=C");
     env.push_back("PATH=" + setup.path.value_or(fake_dir() + ":" + environment_or("PATH", "")));
     // Relative to the working directory, which the compiler shares.
@@ -296,42 +213,21 @@ class Vodiv : public ::testing::Test {
       env.push_back(prefix + value);
     }
 
-    std::vector<char*> argv = word_pointers(command);
-    std::vector<char*> envp = word_pointers(env);
-    const std::string dir = work_.string();
-
-    Run run;
-    int out_pipe[2];
-    int err_pipe[2] = {-1, -1};
-    if (pipe(out_pipe) != 0 || (!setup.one_pipe && pipe(err_pipe) != 0)) {
-      ADD_FAILURE() << "pipe failed";
-      return run;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-      const int null_in = open("/dev/null", O_RDONLY);
-      if (chdir(dir.c_str()) != 0 || null_in < 0) {
-        _exit(126);
-      }
-      dup2(null_in, 0);
-      dup2(out_pipe[1], 1);
-      dup2(setup.one_pipe ? out_pipe[1] : err_pipe[1], 2);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    close(out_pipe[1]);
-    if (!setup.one_pipe) {
-      close(err_pipe[1]);
-    }
-    if (child < 0) {
-      ADD_FAILURE() << "fork failed";
-      return run;
-    }
+    const vodiv::Outcome outcome =
+        run_program(Command{.words = command,
+                            .env = env,
+                            .dir = work_,
+                            .seconds = kDeadlineSeconds,
+                            .error_on_output = setup.one_pipe});
     std::string what = "vodiv";
     for (const std::string& arg : args) {
       what += " " + arg;
     }
-    run.code = collect(child, out_pipe[0], err_pipe[0], run, what);
+    EXPECT_FALSE(outcome.timed_out) << "waited five minutes for " << what << " to end; killed it";
+    Run run;
+    run.out = outcome.out;
+    run.err = outcome.err;
+    run.code = outcome.code;
     run.files = list_files(work_);
     if (setup.measure_memory) {
       std::ifstream(rss_file) >> run.peak_rss_kb;
