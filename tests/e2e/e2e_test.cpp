@@ -29,9 +29,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/tool_texts.h"
-
 #include "support/run_program.h"
+#include "support/tool_texts.h"
 #include "support/work_files.h"
 
 namespace {
@@ -213,12 +212,11 @@ class Vodiv : public ::testing::Test {
       env.push_back(prefix + value);
     }
 
-    const vodiv::Outcome outcome =
-        run_program(Command{.words = command,
-                            .env = env,
-                            .dir = work_,
-                            .seconds = kDeadlineSeconds,
-                            .error_on_output = setup.one_pipe});
+    const vodiv::Outcome outcome = run_program(Command{.words = command,
+                                                       .env = env,
+                                                       .dir = work_,
+                                                       .seconds = kDeadlineSeconds,
+                                                       .error_on_output = setup.one_pipe});
     std::string what = "vodiv";
     for (const std::string& arg : args) {
       what += " " + arg;

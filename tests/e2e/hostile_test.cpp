@@ -38,11 +38,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/tool_texts.h"
-
-extern char** environ;
-
+#include "support/run_program.h"
 #include "support/sanitizer.h"
+#include "support/tool_texts.h"
 #include "support/work_files.h"
 
 namespace {
@@ -50,14 +48,10 @@ namespace {
 using namespace vodiv;  // the shared test helpers of work_files.h
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 using tool_text::k103;
 using tool_text::k104;
-
-// The exit status, or this plus the number of the signal that ended the process.
-constexpr int kKilledBy = 1000;
 
 // How long any wait may last: a run takes milliseconds, so only a hung one
 // comes near this.
@@ -77,10 +71,6 @@ std::string environment_or(const char* name, const std::string& fallback) {
 
 std::string fake_dir() {
   return environment_or("VODIV_E2E_FAKE_DIR", FAKE_ZRK_DIR);
-}
-
-int code_of(int status) {
-  return WIFEXITED(status) ? WEXITSTATUS(status) : kKilledBy + WTERMSIG(status);
 }
 
 struct Launch {
@@ -137,10 +127,7 @@ class Hostile : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (const pid_t child : running_) {
-      kill(-child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
+    running_.clear();  // killed, each with its group
     remove_scratch_directory(root_);
   }
 
@@ -163,14 +150,7 @@ class Hostile : public ::testing::Test {
     std::vector<std::string> command = launch.wrapper;
     command.push_back(environment_or("VODIV_E2E_BINARY", VODIV_BINARY));
     command.insert(command.end(), launch.args.begin(), launch.args.end());
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string_view text(*entry);
-      if (!text.starts_with("PATH=") && !text.starts_with("LC_") && !text.starts_with("LANG") &&
-          !text.starts_with("FAKE_ZRK_")) {
-        env.emplace_back(text);
-      }
-    }
+    std::vector<std::string> env = environment_without({"PATH=", "LC_", "LANG", "FAKE_ZRK_"});
     env.push_back("LC_ALL=C");
     env.push_back("PATH=" + launch.path.value_or(fake_dir()));
     env.push_back("FAKE_ZRK_LOG=" + (root_ / "zrk.log").string());
@@ -181,95 +161,43 @@ class Hostile : public ::testing::Test {
       std::erase_if(env, [&prefix](const std::string& entry) { return entry.starts_with(prefix); });
       env.push_back(prefix + value);
     }
-    std::vector<char*> argv = word_pointers(command);
-    std::vector<char*> envp = word_pointers(env);
-    const std::string dir = work_.string();
-    const std::string out = (root_ / ("out" + launch.tag)).string();
-    const std::string err = (root_ / ("err" + launch.tag)).string();
+    // The reader goes before the fork: closed only after it, a busy machine
+    // could let the child write while this process still held it.
     int unread[2] = {-1, -1};
     if (launch.error_pipe_unread) {
-      if (pipe(unread) != 0) {
+      if (pipe2(unread, O_CLOEXEC) != 0) {
         return -1;
       }
-      // The reader goes before the fork: closed only after it, a busy
-      // machine could let the child write while this process still held it.
       close(unread[0]);
-      unread[0] = -1;
     }
-
-    const pid_t child = fork();
-    if (child == 0) {
-      setpgid(0, 0);
-      // A compiler ended by SIGQUIT leaves no core file behind.
-      const rlimit no_core = {0, 0};
-      setrlimit(RLIMIT_CORE, &no_core);
-      const int in_fd = open("/dev/null", O_RDONLY);
-      const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (chdir(dir.c_str()) != 0 || in_fd < 0 || out_fd < 0 || err_fd < 0) {
-        _exit(126);
-      }
-      dup2(in_fd, 0);
-      dup2(out_fd, 1);
-      dup2(launch.error_pipe_unread ? unread[1] : err_fd, 2);
-      for (int fd : {in_fd, out_fd, err_fd, unread[0], unread[1]}) {
-        if (fd > 2) {
-          close(fd);
-        }
-      }
-      apply_limits(launch);
-      for (int fd : launch.closed) {
-        close(fd);
-      }
-      if (launch.error_pipe_unread) {
-        signal(SIGPIPE, SIG_DFL);  // whatever the test runner was started with
-      }
-      for (int number : launch.ignored) {
-        signal(number, SIG_IGN);
-      }
-      if (launch.lowest_priority) {
-        setpriority(PRIO_PROCESS, 0, 19);
-      }
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
+    auto child = std::make_unique<ChildProcess>(
+        Command{.words = command,
+                .env = env,
+                .dir = work_,
+                .prepare = [&launch, unread] { return prepare_child(launch, unread[1]); },
+                .out_file = (root_ / ("out" + launch.tag)).string(),
+                .err_file = (root_ / ("err" + launch.tag)).string()});
+    if (unread[1] >= 0) {
+      close(unread[1]);
     }
-    for (int fd : unread) {
-      if (fd >= 0) {
-        close(fd);
-      }
+    if (!child->started()) {
+      return -1;
     }
-    if (child > 0) {
-      setpgid(child, child);
-      running_.push_back(child);
-      tags_[child] = launch.tag;
-    }
-    return child;
+    const pid_t pid = child->pid();
+    tags_[pid] = launch.tag;
+    running_[pid] = std::move(child);
+    return pid;
   }
 
   // Waits for the started run; one still going at the deadline is killed
   // with its whole group, has no code, and fails the test.
   Outcome finish(pid_t child) {
     Outcome outcome;
-    const Clock::time_point deadline = Clock::now() + kDeadline;
-    int status = 0;
-    for (;;) {
-      const pid_t ended = waitpid(child, &status, WNOHANG);
-      if (ended == child) {
-        outcome.code = code_of(status);
-        break;
-      }
-      if (ended < 0 && errno != EINTR) {
-        break;
-      }
-      if (Clock::now() > deadline) {
-        ADD_FAILURE() << "waited a minute for vodiv to end; killed it";
-        kill(-child, SIGKILL);
-        waitpid(child, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(200us);
+    outcome.code = running_.at(child)->wait_exit(kDeadline);
+    if (!outcome.code) {
+      ADD_FAILURE() << "waited a minute for vodiv to end; killed it";
     }
-    std::erase(running_, child);
+    running_.erase(child);
     outcome.out = read_file(root_ / ("out" + tags_[child]));
     outcome.err = read_file(root_ / ("err" + tags_[child]));
     return outcome;
@@ -282,15 +210,13 @@ class Hostile : public ::testing::Test {
   }
 
   // Waits until the check holds, while the run goes on; false at the
-  // deadline or when the run has ended (it is then waited for).
+  // deadline or when the run has ended.
   template <typename Check>
   bool await_while_running(pid_t child, Check check) {
     const Clock::time_point deadline = Clock::now() + kDeadline;
     while (!check()) {
-      int status = 0;
-      if (waitpid(child, &status, WNOHANG) == child) {
-        early_code_ = code_of(status);
-        std::erase(running_, child);
+      if (const std::optional<int> code = running_.at(child)->exit_status()) {
+        early_code_ = code;
         return false;
       }
       if (Clock::now() > deadline) {
@@ -341,7 +267,28 @@ class Hostile : public ::testing::Test {
   std::optional<int> early_code_;
 
  private:
-  // In the child, before the tool is started.
+  // In the child, its streams in place, before the tool is started.
+  static bool prepare_child(const Launch& launch, int unread_error) {
+    // A compiler ended by SIGQUIT leaves no core file behind.
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (unread_error >= 0) {
+      dup2(unread_error, 2);
+      signal(SIGPIPE, SIG_DFL);  // whatever the test runner was started with
+    }
+    apply_limits(launch);
+    for (int fd : launch.closed) {
+      close(fd);
+    }
+    for (int number : launch.ignored) {
+      signal(number, SIG_IGN);
+    }
+    if (launch.lowest_priority) {
+      setpriority(PRIO_PROCESS, 0, 19);
+    }
+    return true;
+  }
+
   static void apply_limits(const Launch& launch) {
     if (launch.file_size_limit) {
       signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it; `ignored` may ignore it
@@ -371,7 +318,7 @@ class Hostile : public ::testing::Test {
 
   fs::path root_;
   fs::path work_;
-  std::vector<pid_t> running_;
+  std::map<pid_t, std::unique_ptr<ChildProcess>> running_;
   std::map<pid_t, std::string> tags_;
 };
 

@@ -2,17 +2,15 @@
 // or `prlimit --as` do: memory and threads then run out in every thread of
 // the conversion, and the run must still end with a message and a result
 // code, never by a signal. POSIX builds run directly only.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/sanitizer.h"
 #include "support/work_files.h"
 
@@ -25,9 +23,8 @@ using namespace vodiv;  // the shared test helpers of work_files.h
 namespace fs = std::filesystem;
 
 constexpr size_t kMiB = size_t{1} << 20;
-constexpr int kKilledBy = 1000;  // plus the signal's number
 
-struct Outcome {
+struct Limited {
   int code = -1;  // the exit status, or kKilledBy plus the signal
   std::string err;
   std::string intermediate;
@@ -35,30 +32,23 @@ struct Outcome {
 
 // Runs `vodiv -S song.upi` in dir with at most `limit` bytes of address
 // space (none for 0).
-Outcome run_limited(const fs::path& dir, size_t limit) {
+Limited run_limited(const fs::path& dir, size_t limit) {
   const fs::path err_file = dir / "err.txt";
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(dir.c_str()) != 0) {
-      _exit(126);
-    }
-    const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int none = open("/dev/null", O_WRONLY);
-    if (err < 0 || none < 0 || dup2(err, 2) < 0 || dup2(none, 1) < 0) {
-      _exit(126);
-    }
-    const rlimit address_space{limit, limit};
-    if (limit != 0 && setrlimit(RLIMIT_AS, &address_space) != 0) {
-      _exit(126);
-    }
-    execl(VODIV_BINARY, "vodiv", "-S", "song.upi", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  Outcome outcome;
-  if (child > 0 && waitpid(child, &status, 0) == child) {
-    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : kKilledBy + WTERMSIG(status);
-  }
+  const vodiv::Outcome run =
+      run_program(Command{.words = {VODIV_BINARY, "-S", "song.upi"},
+                          .env = environment_without({}),
+                          .dir = dir,
+                          .seconds = 300,
+                          .prepare =
+                              [limit] {
+                                const rlimit address_space{limit, limit};
+                                return limit == 0 || setrlimit(RLIMIT_AS, &address_space) == 0;
+                              },
+                          .out_file = "/dev/null",
+                          .err_file = err_file.string()});
+  EXPECT_FALSE(run.timed_out);
+  Limited outcome;
+  outcome.code = run.code;
   outcome.err = read_file(err_file);
   outcome.intermediate = read_file(dir / "SONG.MPI");
   fs::remove(dir / "SONG.MPI");
@@ -117,9 +107,9 @@ TEST(Limits, MemoryThatRunsOutEndsWithItsMessage) {
   for (const LimitedRun& run : runs) {
     SCOPED_TRACE(run.name);
     write_file(dir / "song.upi", run.source);
-    const Outcome free = run_limited(dir, 0);
+    const Limited free = run_limited(dir, 0);
     ASSERT_EQ(free.code, 0) << free.err;
-    const Outcome limited = run_limited(dir, run.limit);
+    const Limited limited = run_limited(dir, run.limit);
     if (run.must_fit) {
       EXPECT_EQ(limited.code, 0) << limited.err;
     }

@@ -210,6 +210,7 @@ class ChildProcess {
     if (!command.dir.empty() && chdir(command.dir.c_str()) != 0) {
       _exit(126);
     }
+    signal(SIGPIPE, SIG_DFL);  // ignored by the runner for itself alone
     if (command.prepare && !command.prepare()) {
       _exit(126);
     }
