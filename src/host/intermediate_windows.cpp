@@ -78,12 +78,11 @@ class NamedFile final : public Replacement {
   NamedFile& operator=(const NamedFile&) = delete;
 
   PlaceStatus put_in_place() override {
+    // A file another program holds open cannot be replaced; that stays a
+    // failed write here, as it always was.
     if (!MoveFileExW(wide_name(name_).c_str(), wide_name(path_).c_str(),
                      MOVEFILE_REPLACE_EXISTING)) {
-      const DWORD failure = GetLastError();
-      return failure == ERROR_ACCESS_DENIED || failure == ERROR_SHARING_VIOLATION
-                 ? PlaceStatus::REFUSED
-                 : PlaceStatus::FAILED;
+      return PlaceStatus::FAILED;
     }
     name_.clear();
     return PlaceStatus::PLACED;
