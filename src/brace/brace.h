@@ -8,11 +8,23 @@
 
 #include "diag/diagnostics.h"
 #include "mml/line_text.h"
+#include "mml/notes.h"
 #include "mml/output_line.h"
 #include "mml/result_code.h"
 #include "mml/settings.h"
 
 namespace vodiv {
+
+// The one rule of where a construct starts: a '{' followed by a note letter
+// or an octave mark (a sign after it makes a key signature instead).
+inline bool opens_construct(char after_brace) {
+  return has_class(after_brace, NOTE_LETTER | OCTAVE_MARK);
+}
+
+inline bool starts_construct(std::string_view text, size_t brace_pos) {
+  return brace_pos + 1 < text.size() && text[brace_pos] == '{' &&
+         opens_construct(text[brace_pos + 1]);
+}
 
 // Tokens a construct holds without memory of its own; more are rare.
 inline constexpr size_t kTokensInPlace = 16;
@@ -159,9 +171,9 @@ struct BraceSuffix {
 ResultCode expand_brace(LineText& line, size_t& read_pos, OutputLine& output_line,
                         const FileSettings& settings, Diagnostics& diagnostics);
 
-// The reporting path: reads the construct, reports every warning and fault
-// it finds, exactly, and expands it unless it failed. Every construct that
-// warns or fails goes this way.
+// The reporting path alone, as the conversion takes a construct that warns
+// or fails: reads it with tokens that grow, reports every warning and fault
+// it finds, exactly, and expands it unless it failed.
 ResultCode expand_brace_cold(std::string_view line, size_t& read_pos, OutputLine& output_line,
                              const FileSettings& settings, Diagnostics& diagnostics);
 
@@ -209,16 +221,24 @@ constexpr int kUnitsPerSemitone = 50;
 // The largest rate a bend command takes.
 constexpr int kLargestRate = 127;
 
+// The one rule of a bend's rate: -1 (no room for a step) fails as a delay
+// too long, and a rate above kLargestRate fails too.
+inline ResultCode rate_fault(int rate) {
+  return rate < 0              ? ResultCode::DELAY_TOO_LONG
+         : rate > kLargestRate ? ResultCode::RATE_TOO_LARGE
+                               : ResultCode::OK;
+}
+
+// The one rule of continuous notes: each of the tokens that take a share
+// gets at least one clock.
+inline bool shares_fit(size_t count, size_t sharing) {
+  return count >= sharing;
+}
+
 inline int rate_of(int64_t distance, int steps) {
   const int64_t rate = distance / steps + 1;
   return rate > INT32_MAX ? INT32_MAX : static_cast<int>(rate);
 }
-
-// Where the conversion stops reading a construct whose '{' stands at
-// brace_pos, worked out from the bytes alone; npos when the body or the
-// suffix cannot be read at all (the conversion ends there). Settings only
-// decide whether a readable construct fails, never how far it is read.
-size_t brace_construct_end(std::string_view text, size_t brace_pos);
 
 // The bend rate: -1 when the length leaves no room for one bend step. A
 // bend by semitones, the usual kind, is worked out in line.

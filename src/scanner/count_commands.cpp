@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "mml/count_notation.h"
-
 namespace vodiv {
 
 namespace {
@@ -19,98 +17,98 @@ void read_number(std::string_view text, size_t pos, CommandNumber& number) {
   number.end = written.end;
 }
 
-// A command's fault: its code and the bytes the report marks.
-struct CommandFault {
-  ResultCode code;
-  size_t command_pos;
-  size_t end;
-};
-
-// Scanner errors echo the line converted so far and point at the command.
-ResultCode fail_command(Scanner& scanner, LineText& line_text, const CommandFault& fault,
-                        const OutputLine& output_line) {
-  const size_t at = fault.command_pos;
-  const std::string_view line = line_text.line(at);
-  report_source_error(scanner.diagnostics,
-                      SourceError{fault.code, output_line.text(), PointerForm::RIGHT,
-                                  line.substr(at), at, at, std::min(fault.end, line.size()), 0});
-  return fault.code;
-}
-
-void consume(std::string_view text, size_t& read_pos, size_t end, OutputLine& output_line) {
-  output_line.block.append(text.data() + read_pos, end - read_pos);
-  read_pos = end;
+void fail(CommandEvent& event, ResultCode code, size_t end) {
+  event.verdict = Verdict::FAILS;
+  event.code = code;
+  event.fault_end = end;
 }
 
 }  // namespace
 
-CommandNumber read_whole_note_number(std::string_view text, size_t letter_pos) {
-  CommandNumber number;
+CommandEvent read_whole_note_command(std::string_view text, size_t letter_pos) {
+  CommandEvent event;
+  event.start = letter_pos;
+  CommandNumber& number = event.read;
   read_number(text, letter_pos + 1, number);
   if (!number.taken) {
     number.end = letter_pos + 1;
   }
-  return number;
+  event.end = number.end;
+  event.number = FieldSpan{letter_pos + 1, number.end};
+  if (number.bad_hex) {
+    fail(event, ResultCode::BAD_HEX, number.end);
+  } else if (number.fourth_digit || number.value > 255) {
+    fail(event, ResultCode::NUMBER_OVER_255, number.fault_end());
+  } else {
+    event.verdict = number.taken ? Verdict::TAKEN : Verdict::PASSED_OVER;
+  }
+  return event;
 }
 
-CommandNumber read_length_number(std::string_view text, size_t letter_pos) {
-  CommandNumber number;
+void judge_length(CommandEvent& event, const uint8_t* whole_note_count) {
+  const CommandNumber& number = event.read;
+  event.verdict = number.taken ? Verdict::TAKEN : Verdict::PASSED_OVER;
+  if (number.bad_hex) {
+    fail(event, ResultCode::BAD_HEX, number.end);
+    return;
+  }
+  if (number.taken && whole_note_count != nullptr) {
+    event.clocks = length_to_clocks(number.value, !number.sharp, *whole_note_count, number.dots);
+  }
+  if (number.fourth_digit || event.clocks.value > 255) {
+    fail(event, ResultCode::NUMBER_OVER_255, number.fault_end());
+  }
+}
+
+CommandEvent read_length_command(std::string_view text, size_t letter_pos,
+                                 const FileSettings* settings) {
+  CommandEvent event;
+  event.letter = 'l';
+  event.start = letter_pos;
+  CommandNumber& number = event.read;
   size_t pos = letter_pos + 1;
   number.sharp = pos < text.size() && text[pos] == '#';
   pos += number.sharp ? 1 : 0;
   read_number(text, pos, number);
   if (!number.taken && !number.sharp) {
     number.end = letter_pos + 1;  // a bare l: dots after it stay ordinary text
-    return number;
+  } else {
+    number.taken = true;
+    if (!number.bad_hex) {
+      number.dots = count_dots(text, number.end);
+      number.end += number.dots;
+    }
   }
-  number.taken = true;
-  if (!number.bad_hex) {
-    number.dots = count_dots(text, number.end);
-    number.end += number.dots;
-  }
-  return number;
+  event.end = number.end;
+  event.number = FieldSpan{pos, std::max(pos, number.end - number.dots)};
+  judge_length(event, settings != nullptr ? &settings->whole_note_count : nullptr);
+  return event;
 }
 
-ResultCode take_whole_note_command(Scanner& scanner, LineText& line, size_t& read_pos,
-                                   OutputLine& output_line) {
-  const CommandNumber number = read_whole_note_number(line.text, read_pos);
-  if (number.bad_hex) {
-    return fail_command(scanner, line, {ResultCode::BAD_HEX, read_pos, number.end}, output_line);
+ResultCode convert_command(Scanner& scanner, LineText& line, const CommandEvent& event,
+                           const OutputLine& output_line) {
+  for (unsigned warning = 0; warning < event.clocks.warnings; ++warning) {
+    report_warning(scanner.diagnostics, event.start, event.end);
   }
-  if (number.fourth_digit || number.value > 255) {
-    return fail_command(scanner, line, {ResultCode::NUMBER_OVER_255, read_pos, number.fault_end()},
-                        output_line);
+  if (event.verdict == Verdict::FAILS) {
+    // Scanner errors echo the line converted so far and point at the command.
+    const size_t at = event.start;
+    const std::string_view text = line.line(at);
+    report_source_error(
+        scanner.diagnostics,
+        SourceError{event.code, output_line.text(), PointerForm::RIGHT, text.substr(at), at, at,
+                    std::min(event.fault_end, text.size()), 0});
+    return event.code;
   }
-  if (number.taken) {
+  if (event.verdict == Verdict::TAKEN) {
     FileSettings& settings = scanner.carried.settings;
-    settings.whole_note_count = static_cast<uint8_t>(number.value);
-    settings.whole_count_set = true;
-  }
-  // A C without a number is not the command; a later one still counts.
-  consume(line.text, read_pos, number.end, output_line);
-  return ResultCode::OK;
-}
-
-ResultCode take_length_command(Scanner& scanner, LineText& line, size_t& read_pos,
-                               OutputLine& output_line) {
-  const CommandNumber number = read_length_number(line.text, read_pos);
-  if (number.bad_hex) {
-    return fail_command(scanner, line, {ResultCode::BAD_HEX, read_pos, number.end}, output_line);
-  }
-  FileSettings& settings = scanner.carried.settings;
-  if (number.taken) {
-    const Clocks clocks =
-        length_to_clocks(number.value, !number.sharp, settings.whole_note_count, number.dots);
-    for (unsigned warning = 0; warning < clocks.warnings; ++warning) {
-      report_warning(scanner.diagnostics, read_pos, number.end);
+    if (event.letter == 'C') {
+      settings.whole_note_count = static_cast<uint8_t>(event.read.value);
+      settings.whole_count_set = true;
+    } else {
+      settings.default_note_count = static_cast<uint8_t>(event.clocks.value);
     }
-    if (number.fourth_digit || clocks.value > 255) {
-      return fail_command(scanner, line,
-                          {ResultCode::NUMBER_OVER_255, read_pos, number.fault_end()}, output_line);
-    }
-    settings.default_note_count = static_cast<uint8_t>(clocks.value);
   }
-  consume(line.text, read_pos, number.end, output_line);
   return ResultCode::OK;
 }
 
