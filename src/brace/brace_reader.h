@@ -422,51 +422,10 @@ template <class Tokens = NoteTokenList, class Fields = NoSuffixSpans>
   return reading;
 }
 
-// The same with tokens that grow, out of line: a construct of more tokens
-// than are held in place is rare.
-template <class Fields>
-[[gnu::noinline]] BasicBraceReading<NoteTokenList, Fields> read_brace_grown(
-    std::string_view text, size_t brace_pos, const FileSettings* settings) {
-  return read_brace<NoteTokenList, Fields>(text, brace_pos, settings);
-}
-
-// The one policy for a reading with the settings: the tokens are held in
-// place, and a construct that has more is read again with tokens that grow,
-// since the shares of its notes depend on them all. `take` is handed the
-// reading that holds every token.
-template <class Fields = NoSuffixSpans, class Take>
-[[gnu::always_inline]] inline auto with_brace_reading(std::string_view text, size_t brace_pos,
-                                                      const FileSettings& settings, Take&& take) {
-  const auto quick = read_brace<InPlaceTokens<kTokensInPlace>, Fields>(text, brace_pos, &settings);
-  if (!quick.notes.tokens.overflowed()) [[likely]] {
-    return take(quick);
-  }
-  return take(read_brace_grown<Fields>(text, brace_pos, &settings));
-}
-
-// Writes one fault of a reading, cut from `line` (the whole source line).
-void report_brace_fault(size_t brace_pos, const BraceFault& fault, std::string_view line,
-                        Diagnostics& diagnostics);
-
 // Writes the reading's warnings and faults, cut from `line` (the whole
 // source line), and returns its code.
-template <class Reading>
-ResultCode report_brace(const Reading& reading, std::string_view line, Diagnostics& diagnostics) {
-  for (unsigned warning = 0; warning < reading.warnings; ++warning) {
-    report_warning(diagnostics, reading.brace_pos, reading.warning_end);
-  }
-  if (reading.stray_byte_too) {
-    const size_t stray = reading.body_end;
-    report_brace_fault(
-        reading.brace_pos,
-        BraceFault{ResultCode::BAD_NOTE_IN_BRACE, stray, stray + 1, PointerForm::RIGHT, 0}, line,
-        diagnostics);
-  }
-  if (reading.failed) {
-    report_brace_fault(reading.brace_pos, reading.fault, line, diagnostics);
-  }
-  return reading.code();
-}
+ResultCode report_brace(const BraceReading& reading, std::string_view line,
+                        Diagnostics& diagnostics);
 
 // Appends the expansion of a reading that did not fail.
 template <class Tokens, class Fields>
@@ -493,28 +452,28 @@ template <class Tokens, class Fields>
       put_continuous(at, tokens, sharing, split_count(reading.suffix.count, sharing), trailing));
 }
 
-// The reporting half of expand_reading, out of line.
-template <class Reading>
-[[gnu::noinline]] ResultCode report_and_expand(const Reading& reading, LineText& line,
-                                               OutputLine& output_line, Diagnostics& diagnostics) {
-  const ResultCode code = report_brace(reading, line.line(reading.brace_pos), diagnostics);
-  if (!reading.failed) {
-    write_expansion(reading, output_line);
-  }
-  return code;
-}
+// Where the conversion writes a construct, and what it reads and reports
+// it with.
+struct BraceTarget {
+  OutputLine& output_line;
+  const FileSettings& settings;
+  Diagnostics& diagnostics;
+};
 
-// Takes a reading as the conversion does: appends the expansion, after the
-// reports when there are any, unless it failed; returns its code.
+// Takes a reading as the conversion does: a quiet one is expanded here and
+// read_pos moved past it. One that reports goes the reporting path, which
+// reads it again, so that the quiet reading never leaves the registers.
 template <class Reading>
 [[gnu::always_inline]] inline ResultCode expand_reading(const Reading& reading, LineText& line,
-                                                        OutputLine& output_line,
-                                                        Diagnostics& diagnostics) {
-  if (reading.quiet()) [[likely]] {
-    write_expansion(reading, output_line);
+                                                        size_t& read_pos,
+                                                        const BraceTarget& target) {
+  if (reading.quiet()) {
+    write_expansion(reading, target.output_line);
+    read_pos = reading.end_pos;
     return ResultCode::OK;
   }
-  return report_and_expand(reading, line, output_line, diagnostics);
+  return expand_brace_cold(line.line(read_pos), read_pos, target.output_line, target.settings,
+                           target.diagnostics);
 }
 
 }  // namespace vodiv

@@ -106,15 +106,13 @@ bool carry_over(const ChunkSummary& summary, CarriedState& state) {
   if (summary.has_length_command) {
     // The l is judged again now that the whole-note count is known.
     const LengthCommand& length = summary.length;
-    CommandEvent event;
-    event.read = length.number;
     const uint8_t whole =
         length.after_whole_note_command ? settings.whole_note_count : whole_before;
-    judge_length(event, &whole);
-    if (event.verdict == Verdict::FAILS) {
+    const CommandVerdict judged = judge_length(length.number, &whole);
+    if (judged.verdict == Verdict::FAILS) {
       return false;
     }
-    settings.default_note_count = static_cast<uint8_t>(event.clocks.value);
+    settings.default_note_count = static_cast<uint8_t>(judged.clocks.value);
   }
   state.in_string = summary.ends_in_string;
   return !summary.stops;

@@ -17,55 +17,57 @@ void read_number(std::string_view text, size_t pos, CommandNumber& number) {
   number.end = written.end;
 }
 
-void fail(CommandEvent& event, ResultCode code, size_t end) {
-  event.verdict = Verdict::FAILS;
-  event.code = code;
-  event.fault_end = end;
+CommandVerdict fails(ResultCode code, size_t end) {
+  return CommandVerdict{Verdict::FAILS, code, end, {}};
+}
+
+// Every field is given, so that the event is written once.
+CommandEvent make_event(char letter, size_t letter_pos, const FieldSpan& number_span,
+                        const CommandNumber& number, const CommandVerdict& judged) {
+  return CommandEvent{
+      letter,           letter_pos,     number.end,
+      number_span,      judged.verdict, judged.code,
+      judged.fault_end, number,         Clocks{judged.clocks.value, judged.clocks.warnings}};
 }
 
 }  // namespace
 
 CommandEvent read_whole_note_command(std::string_view text, size_t letter_pos) {
-  CommandEvent event;
-  event.start = letter_pos;
-  CommandNumber& number = event.read;
+  CommandNumber number;
   read_number(text, letter_pos + 1, number);
   if (!number.taken) {
     number.end = letter_pos + 1;
   }
-  event.end = number.end;
-  event.number = FieldSpan{letter_pos + 1, number.end};
+  CommandVerdict judged;
   if (number.bad_hex) {
-    fail(event, ResultCode::BAD_HEX, number.end);
+    judged = fails(ResultCode::BAD_HEX, number.end);
   } else if (number.fourth_digit || number.value > 255) {
-    fail(event, ResultCode::NUMBER_OVER_255, number.fault_end());
+    judged = fails(ResultCode::NUMBER_OVER_255, number.fault_end());
   } else {
-    event.verdict = number.taken ? Verdict::TAKEN : Verdict::PASSED_OVER;
+    judged.verdict = number.taken ? Verdict::TAKEN : Verdict::PASSED_OVER;
   }
-  return event;
+  return make_event('C', letter_pos, FieldSpan{letter_pos + 1, number.end}, number, judged);
 }
 
-void judge_length(CommandEvent& event, const uint8_t* whole_note_count) {
-  const CommandNumber& number = event.read;
-  event.verdict = number.taken ? Verdict::TAKEN : Verdict::PASSED_OVER;
+CommandVerdict judge_length(const CommandNumber& number, const uint8_t* whole_note_count) {
   if (number.bad_hex) {
-    fail(event, ResultCode::BAD_HEX, number.end);
-    return;
+    return fails(ResultCode::BAD_HEX, number.end);
   }
+  Clocks clocks;
   if (number.taken && whole_note_count != nullptr) {
-    event.clocks = length_to_clocks(number.value, !number.sharp, *whole_note_count, number.dots);
+    clocks = length_to_clocks(number.value, !number.sharp, *whole_note_count, number.dots);
   }
-  if (number.fourth_digit || event.clocks.value > 255) {
-    fail(event, ResultCode::NUMBER_OVER_255, number.fault_end());
+  if (number.fourth_digit || clocks.value > 255) {
+    // The warnings come before the error.
+    return CommandVerdict{Verdict::FAILS, ResultCode::NUMBER_OVER_255, number.fault_end(), clocks};
   }
+  return CommandVerdict{number.taken ? Verdict::TAKEN : Verdict::PASSED_OVER, ResultCode::OK, 0,
+                        clocks};
 }
 
 CommandEvent read_length_command(std::string_view text, size_t letter_pos,
                                  const FileSettings* settings) {
-  CommandEvent event;
-  event.letter = 'l';
-  event.start = letter_pos;
-  CommandNumber& number = event.read;
+  CommandNumber number;
   size_t pos = letter_pos + 1;
   number.sharp = pos < text.size() && text[pos] == '#';
   pos += number.sharp ? 1 : 0;
@@ -79,10 +81,10 @@ CommandEvent read_length_command(std::string_view text, size_t letter_pos,
       number.end += number.dots;
     }
   }
-  event.end = number.end;
-  event.number = FieldSpan{pos, std::max(pos, number.end - number.dots)};
-  judge_length(event, settings != nullptr ? &settings->whole_note_count : nullptr);
-  return event;
+  const CommandVerdict judged =
+      judge_length(number, settings != nullptr ? &settings->whole_note_count : nullptr);
+  return make_event('l', letter_pos, FieldSpan{pos, std::max(pos, number.end - number.dots)},
+                    number, judged);
 }
 
 ResultCode convert_command(Scanner& scanner, LineText& line, const CommandEvent& event,
@@ -101,13 +103,7 @@ ResultCode convert_command(Scanner& scanner, LineText& line, const CommandEvent&
     return event.code;
   }
   if (event.verdict == Verdict::TAKEN) {
-    FileSettings& settings = scanner.carried.settings;
-    if (event.letter == 'C') {
-      settings.whole_note_count = static_cast<uint8_t>(event.read.value);
-      settings.whole_count_set = true;
-    } else {
-      settings.default_note_count = static_cast<uint8_t>(event.clocks.value);
-    }
+    apply_command(event, scanner.carried.settings);
   }
   return ResultCode::OK;
 }

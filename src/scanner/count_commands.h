@@ -27,6 +27,14 @@ struct CommandNumber {
   size_t fault_end() const { return fourth_digit ? end + 1 : end; }
 };
 
+// What a C or l command is judged to be.
+struct CommandVerdict {
+  Verdict verdict = Verdict::PASSED_OVER;
+  ResultCode code = ResultCode::OK;  // FAILS: the error
+  size_t fault_end = 0;              // FAILS: where its report ends
+  Clocks clocks;  // an l judged with the settings: its length, and the warnings it raises
+};
+
 // A C or l command as the line walker read it, with its verdict: the one
 // reading of both for every visitor of the walker.
 struct CommandEvent {
@@ -50,12 +58,27 @@ CommandEvent read_whole_note_command(std::string_view text, size_t letter_pos);
 // The one rule of when an l fails, for a number already read: a bad pair
 // (211) or a fourth digit (203) by its bytes alone, and, with the whole-note
 // count in force when that is known, a length over 255 clocks (203).
-void judge_length(CommandEvent& event, const uint8_t* whole_note_count);
+CommandVerdict judge_length(const CommandNumber& number, const uint8_t* whole_note_count);
 
 // "l", an optional "#", the number as for C, then dots; "l#" alone is 0.
 // Judged with the settings when they are known.
 CommandEvent read_length_command(std::string_view text, size_t letter_pos,
                                  const FileSettings* settings);
+
+// What a taken command sets.
+inline void apply_command(const CommandEvent& event, FileSettings& settings) {
+  if (event.letter == 'C') {
+    settings.whole_note_count = static_cast<uint8_t>(event.read.value);
+    settings.whole_count_set = true;
+  } else {
+    settings.default_note_count = static_cast<uint8_t>(event.clocks.value);
+  }
+}
+
+// Whether the conversion has anything to report of a command.
+inline bool reports(const CommandEvent& event) {
+  return event.verdict == Verdict::FAILS || event.clocks.warnings != 0;
+}
 
 // The conversion's part of a command the walker read: sets what it sets and
 // reports its warnings, or reports its error, echoing the line converted so

@@ -77,20 +77,28 @@ class LineConverter {
 
   Step length(LineText& line, const CommandEvent& event) { return take_command(line, event); }
 
+  // The bytes before a construct are copied before it is read, so that
+  // its reading stays in registers up to its expansion.
+  void construct_begins(LineText& line, size_t brace_pos) {
+    copy_run(block_, line.text.data() + copied_to_, brace_pos - copied_to_);
+  }
+
   template <class Reading>
   Step construct(LineText& line, const Reading& reading) {
     const size_t brace_pos = reading.brace_pos;
-    copy_run(block_, line.text.data() + copied_to_, brace_pos - copied_to_);
+    size_t pos = brace_pos;
     OutputLine output_line{block_, line_start_};
     const size_t before = block_.size();
     scanner_.diagnostics.line = line.text;
-    const ResultCode code = expand_reading(reading, line, output_line, scanner_.diagnostics);
+    const ResultCode code =
+        expand_reading(reading, line, pos,
+                       BraceTarget{output_line, scanner_.carried.settings, scanner_.diagnostics});
     if (is_failure(code)) {
       return fail_line(code, output_line);
     }
-    copied_to_ = reading.end_pos;
+    copied_to_ = pos;
     if (scanner_.diagnostics.observer != nullptr) {
-      tell_expansion(line, brace_pos, reading.end_pos, before);
+      tell_expansion(line, brace_pos, pos, before);
     }
     return Step::PAST;
   }
@@ -99,6 +107,12 @@ class LineConverter {
   // A command's bytes pass unchanged, in the runs; one that fails echoes
   // the line converted up to it.
   Step take_command(LineText& line, const CommandEvent& event) {
+    if (!reports(event)) {
+      if (event.verdict == Verdict::TAKEN) {
+        apply_command(event, scanner_.carried.settings);
+      }
+      return Step::PAST;
+    }
     if (event.verdict == Verdict::FAILS) {
       copy_run(block_, line.text.data() + copied_to_, event.start - copied_to_);
       copied_to_ = event.start;

@@ -44,6 +44,9 @@ namespace vodiv {
 //                                   the settings in force: commands and
 //                                   constructs are then judged by their
 //                                   figures too, else by their bytes alone
+//   void construct_begins(LineText& line, size_t pos)
+//                                   at a '{' that starts a construct, before
+//                                   it is read
 //   bool resumes_after_error()      after Step::END, leave the rest of the
 //                                   line and go on with the next
 //   bool run_passed(size_t from, size_t to, ScanState state)
@@ -102,19 +105,32 @@ inline bool step_to(std::string_view text, Step step, size_t end, size_t& pos) {
   return false;
 }
 
+// A construct of more tokens than are held in place, read again with
+// tokens that grow, out of line: it is rare.
+template <class Fields, class Visitor>
+[[gnu::noinline]] bool take_grown_construct(LineText& line, size_t& pos, Visitor& visitor) {
+  const auto grown = read_brace<NoteTokenList, Fields>(line.text, pos, &visitor.settings());
+  return step_to(line.text, visitor.construct(line, grown), grown.end_pos, pos);
+}
+
 // Reads the construct at pos and hands the reading on. With the settings,
-// tokens are held in place and read again when there are more; without
-// them only the bytes are judged, and no token is kept.
+// the tokens are held in place, and a construct that has more is read again
+// with all of them, since the shares of its notes depend on them all; the
+// visitor is always handed a reading that holds every token. Without the
+// settings only the bytes are judged, and no token is kept.
 template <class Visitor>
 [[gnu::always_inline]] inline bool take_construct(LineText& line, size_t& pos, Visitor& visitor) {
   using Fields = std::conditional_t<SeesLexicalSpans<Visitor>, SuffixSpans, NoSuffixSpans>;
-  const auto take = [&](const auto& reading) {
-    return step_to(line.text, visitor.construct(line, reading), reading.end_pos, pos);
-  };
   if constexpr (kReadsFigures<Visitor>) {
-    return with_brace_reading<Fields>(line.text, pos, visitor.settings(), take);
+    const auto quick =
+        read_brace<InPlaceTokens<kTokensInPlace>, Fields>(line.text, pos, &visitor.settings());
+    if (quick.notes.tokens.overflowed()) {
+      return take_grown_construct<Fields>(line, pos, visitor);
+    }
+    return step_to(line.text, visitor.construct(line, quick), quick.end_pos, pos);
   } else {
-    return take(read_brace<InPlaceTokens<0>, Fields>(line.text, pos, nullptr));
+    const auto bytes = read_brace<InPlaceTokens<0>, Fields>(line.text, pos, nullptr);
+    return step_to(line.text, visitor.construct(line, bytes), bytes.end_pos, pos);
   }
 }
 
@@ -138,6 +154,9 @@ bool take_brace(LineText& line, size_t& pos, Visitor& visitor) {
     return true;
   }
   if (opens_construct(after)) {
+    if constexpr (requires { visitor.construct_begins(line, pos); }) {
+      visitor.construct_begins(line, pos);
+    }
     return take_construct(line, pos, visitor);
   }
   // Not a construct: the brace and the byte after it are passed over,
