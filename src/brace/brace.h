@@ -30,12 +30,12 @@ inline bool starts_construct(std::string_view text, size_t brace_pos) {
 inline constexpr size_t kTokensInPlace = 16;
 
 // The tokens of one construct, as views into the source line. They lie end
-// to end, so each is kept as the place where it ends; the first few places
+// to end, so each is kept as the offset where it ends; the first few offsets
 // are kept in the list itself, so a usual construct needs no memory of its own.
 class NoteTokenList {
  public:
   NoteTokenList() = default;
-  // Only the places in use are copied; the others are never read.
+  // Only the offsets in use are copied; the others are never read.
   NoteTokenList(const NoteTokenList& other)
       : base_(other.base_), size_(other.size_), spilled_(other.spilled_) {
     std::copy_n(other.in_place_, size_ == 0 ? 0 : std::min(size_, kInPlace) + 1, in_place_);
@@ -101,7 +101,7 @@ class NoteTokenList {
   const char* base_ = nullptr;
   size_t size_ = 0;
   // Where each token begins and the last one ends. Left unset until used: a
-  // construct pays nothing for places it does not need.
+  // construct pays nothing for offsets it does not need.
   size_t in_place_[kInPlace + 1];
   std::vector<size_t> spilled_;
 };

@@ -39,7 +39,7 @@ bool rate_fits(const BendRequest& bend) {
 // The fields where the reader found them: the length through its dots, and
 // each comma field from after its comma to its last digit. A field not
 // written stands empty at the suffix's end.
-void place_fields(const SuffixSpans& spans, SuffixLimits& limits) {
+void set_fields(const SuffixSpans& spans, SuffixLimits& limits) {
   limits.length.start = spans.length.start;
   limits.length.end = spans.length.end;
   limits.length.written = spans.length.end > spans.length.start;
@@ -98,7 +98,7 @@ SuffixLimits suffix_limits(std::string_view line, size_t brace_pos, const FileSe
   limits.continuous = bytes.notes.continuous;
   limits.body_end = bytes.body_end;
   limits.end_pos = bytes.end_pos;
-  place_fields(bytes.fields, limits);
+  set_fields(bytes.fields, limits);
   limits.length.value = reading.suffix.count;  // set only once the length converts
   limits.delay.value = bytes.suffix.delay;
   limits.speed.value = bytes.suffix.speed;

@@ -290,15 +290,15 @@ std::optional<SongPlace> song_place(const std::string& shift_jis, const SongStat
   tool_text(shift_jis, checkpoint.byte, line_end, text);
   SongPlace song;
   song.line_number = at.line_number;
-  song.place = walk_to_place(unpadded(text), checkpoint.state,
-                             at.line_number - checkpoint.line_number, at.tool_column);
+  song.place = walk_to_column(unpadded(text), checkpoint.state,
+                              at.line_number - checkpoint.line_number, at.tool_column);
   tool_text(shift_jis, at.line_byte, line_end, text);
   song.line = unpadded(text);
   // The scanner passes over bytes; the editor shows characters, and no
   // line feed.
-  PlaceState& place = song.place;
+  ColumnState& place = song.place;
   place.end = std::min(place.end, song.line.find('\n'));
-  if (place.kind == PlaceKind::MML && place.end < song.line.size() &&
+  if (place.kind == ColumnKind::MML && place.end < song.line.size() &&
       is_shift_jis_lead_byte(song.line[place.start])) {
     ++place.end;
   }

@@ -45,7 +45,7 @@ class StateKeeper {
     if (reading.verdict() == Verdict::FAILS) {
       return failed(reading.fault_end());
     }
-    told_ = PlaceKind::CONSTRUCT;
+    told_ = ColumnKind::CONSTRUCT;
     return Step::PAST;
   }
 
@@ -53,20 +53,20 @@ class StateKeeper {
   FileSettings& kept() { return state_.carried.settings; }
 
   WalkedState& state_;
-  PlaceKind told_ = PlaceKind::OUTSIDE;  // what the last command or construct was
-  size_t failed_end_ = 0;                // just past the failing one
+  ColumnKind told_ = ColumnKind::OUTSIDE;  // what the last command or construct was
+  size_t failed_end_ = 0;                  // just past the failing one
 
  private:
   Step command_step(const CommandEvent& event) {
     if (event.verdict == Verdict::FAILS) {
       return failed(event.fault_end);
     }
-    told_ = event.verdict == Verdict::TAKEN ? PlaceKind::COMMAND : PlaceKind::MML;
+    told_ = event.verdict == Verdict::TAKEN ? ColumnKind::COMMAND : ColumnKind::MML;
     return Step::PAST;
   }
 
   Step failed(size_t end) {
-    told_ = PlaceKind::FAILED;
+    told_ = ColumnKind::FAILED;
     failed_end_ = end;
     return Step::LEAVE_LINE;
   }
@@ -78,17 +78,17 @@ bool is_blank(char byte) {
 
 // Walks one line up to a byte of it and says what stands there: each stop
 // tells what it took, and the runs between them are the part's MML.
-class PlaceFinder : public StateKeeper {
+class ColumnFinder : public StateKeeper {
  public:
-  PlaceFinder(WalkedState& state, std::string_view line, size_t column)
+  ColumnFinder(WalkedState& state, std::string_view line, size_t column)
       : StateKeeper(state), line_(line), column_(column) {}
 
-  const PlaceState& place() const { return place_; }
+  const ColumnState& found() const { return found_; }
 
   // The stretches the walker reads itself take nothing the state holds,
   // but a key signature, which is a command.
   void lexical_span(std::string_view, const LexicalSpan& span) {
-    told_ = span.kind == SpanKind::KEY_SIGNATURE ? PlaceKind::COMMAND : PlaceKind::OUTSIDE;
+    told_ = span.kind == SpanKind::KEY_SIGNATURE ? ColumnKind::COMMAND : ColumnKind::OUTSIDE;
     header_told_ = span.kind == SpanKind::PART_HEADER;
   }
 
@@ -98,18 +98,18 @@ class PlaceFinder : public StateKeeper {
       part_letter_ = line_[stop_start_ + 1];
     }
     if (column_ < from && column_ >= stop_start_) {
-      const PlaceKind taken = stop_taken();
-      const size_t end = taken == PlaceKind::FAILED ? failed_end_ : from;
-      return answer(column_ < end ? taken : PlaceKind::OUTSIDE, stop_start_, end);
+      const ColumnKind taken = stop_taken();
+      const size_t end = taken == ColumnKind::FAILED ? failed_end_ : from;
+      return answer(column_ < end ? taken : ColumnKind::OUTSIDE, stop_start_, end);
     }
     if (column_ < to && column_ >= from) {
-      const PlaceKind kind = state != IN_PART           ? PlaceKind::OUTSIDE
-                             : is_blank(line_[column_]) ? PlaceKind::BLANK
-                                                        : PlaceKind::MML;
+      const ColumnKind kind = state != IN_PART           ? ColumnKind::OUTSIDE
+                              : is_blank(line_[column_]) ? ColumnKind::BLANK
+                                                         : ColumnKind::MML;
       return answer(kind, column_, column_ + 1);
     }
     stop_start_ = to;
-    told_ = PlaceKind::OUTSIDE;
+    told_ = ColumnKind::OUTSIDE;
     header_told_ = false;
     return true;
   }
@@ -117,15 +117,15 @@ class PlaceFinder : public StateKeeper {
  private:
   // A stop that told nothing took a brace that starts nothing, which is
   // MML, or an apostrophe that starts nothing, which is not.
-  PlaceKind stop_taken() const {
-    if (told_ == PlaceKind::OUTSIDE && line_[stop_start_] == '{') {
-      return PlaceKind::MML;
+  ColumnKind stop_taken() const {
+    if (told_ == ColumnKind::OUTSIDE && line_[stop_start_] == '{') {
+      return ColumnKind::MML;
     }
     return told_;
   }
 
-  bool answer(PlaceKind kind, size_t start, size_t end) {
-    place_ = PlaceState{kind, start, end, part_letter_, state_};
+  bool answer(ColumnKind kind, size_t start, size_t end) {
+    found_ = ColumnState{kind, start, end, part_letter_, state_};
     return false;
   }
 
@@ -134,7 +134,7 @@ class PlaceFinder : public StateKeeper {
   size_t stop_start_ = 0;  // where what the last stop took begins
   bool header_told_ = false;
   char part_letter_ = 0;
-  PlaceState place_;
+  ColumnState found_;
 };
 
 size_t line_offset(std::string_view lines, size_t line_index) {
@@ -153,18 +153,18 @@ void walk_states(std::string_view lines, WalkedState& state) {
   walk_lines(lines, state.carried.in_string, keeper);
 }
 
-PlaceState walk_to_place(std::string_view lines, const WalkedState& state, size_t line_index,
-                         size_t column) {
+ColumnState walk_to_column(std::string_view lines, const WalkedState& state, size_t line_index,
+                           size_t column) {
   WalkedState walked = state;
   const size_t offset = line_offset(lines, line_index);
   walk_states(lines.substr(0, offset), walked);
   const std::string_view line = whole_line(lines.substr(offset), 0);
   if (column >= line.size()) {
-    return PlaceState{PlaceKind::OUTSIDE, column, column, 0, walked};
+    return ColumnState{ColumnKind::OUTSIDE, column, column, 0, walked};
   }
-  PlaceFinder finder(walked, line, column);
+  ColumnFinder finder(walked, line, column);
   walk_lines(line, walked.carried.in_string, finder);
-  return finder.place();
+  return finder.found();
 }
 
 }  // namespace vodiv
