@@ -108,9 +108,9 @@ class NoteTokenList {
 
 // The first tokens of a construct, held in place and never more: a list
 // that overflows says so, and the construct is read again with a list that
-// grows. The quiet path uses it, so that nothing of a reading leaves the
-// registers.
-template <size_t kPlaces>
+// grows. The line walker reads with it, so that nothing of a quiet reading
+// leaves the registers.
+template <size_t kSlots>
 class InPlaceTokens {
  public:
   void start(const char* first) {
@@ -118,7 +118,7 @@ class InPlaceTokens {
     bounds_[0] = 0;
   }
   void push_back(const char* end) {
-    if (size_ == kPlaces) {
+    if (size_ == kSlots) {
       overflowed_ = true;
       return;
     }
@@ -132,7 +132,7 @@ class InPlaceTokens {
   const char* base_ = nullptr;
   size_t size_ = 0;
   bool overflowed_ = false;
-  size_t bounds_[kPlaces + 1];  // left unset until used
+  size_t bounds_[kSlots + 1];  // left unset until used
 };
 
 template <class Tokens>
