@@ -163,17 +163,11 @@ struct BraceSuffix {
   bool speed_given = false;
 };
 
-// Replaces the brace construct whose '{' stands at read_pos by plain MML.
-// On 0 or 101 the expansion has been appended to output_line and read_pos
-// stands after the construct; on any other code both are untouched and the
-// diagnostic has been written. The line is only cut out of `line.text` when
-// a report needs it.
-ResultCode expand_brace(LineText& line, size_t& read_pos, OutputLine& output_line,
-                        const FileSettings& settings, Diagnostics& diagnostics);
-
-// The reporting path alone, as the conversion takes a construct that warns
-// or fails: reads it with tokens that grow, reports every warning and fault
-// it finds, exactly, and expands it unless it failed.
+// The reporting path, as the conversion takes a construct that warns or
+// fails: reads it with tokens that grow, reports every warning and fault it
+// finds, exactly, and expands it unless it failed. On 0 or 101 the
+// expansion has been appended to output_line and read_pos stands after the
+// construct; on any other code both are untouched.
 ResultCode expand_brace_cold(std::string_view line, size_t& read_pos, OutputLine& output_line,
                              const FileSettings& settings, Diagnostics& diagnostics);
 

@@ -14,12 +14,4 @@ ResultCode expand_brace_cold(std::string_view line, size_t& read_pos, OutputLine
   return code;
 }
 
-ResultCode expand_brace(LineText& line, size_t& read_pos, OutputLine& output_line,
-                        const FileSettings& settings, Diagnostics& diagnostics) {
-  // A construct of more tokens than are held in place is read again by the
-  // reporting path, with tokens that grow.
-  const auto reading = read_brace<InPlaceTokens<kTokensInPlace>>(line.text, read_pos, &settings);
-  return expand_reading(reading, line, read_pos, BraceTarget{output_line, settings, diagnostics});
-}
-
 }  // namespace vodiv
