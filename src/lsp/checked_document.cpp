@@ -4,6 +4,7 @@
 
 #include "convert/convert_file.h"
 #include "host/byte_io.h"
+#include "host/text_file.h"
 
 namespace vodiv {
 
@@ -19,8 +20,6 @@ Range place(const CheckedDocument& document, uint64_t line_number, size_t column
   range.end = std::max(range.start, range.end);
   return range;
 }
-
-constexpr char kCtrlZ = '\x1A';
 
 // The line as the tool reads it: without its carriage returns, and cut at a
 // Ctrl-Z, which ends the tool's text.

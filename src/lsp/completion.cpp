@@ -11,8 +11,8 @@ namespace {
 constexpr std::string_view kBendSnippet = "{${1:c}${2:e}}${3:4},${4:1},${5:1}";
 constexpr std::string_view kContinuousSnippet = "{${1:ceg}}${2:4}";
 
-bool opens_a_construct_place(PlaceKind kind) {
-  return kind == PlaceKind::MML || kind == PlaceKind::CONSTRUCT || kind == PlaceKind::FAILED;
+bool opens_a_construct_place(ColumnKind kind) {
+  return kind == ColumnKind::MML || kind == ColumnKind::CONSTRUCT || kind == ColumnKind::FAILED;
 }
 
 }  // namespace

@@ -3,19 +3,9 @@
 #include <string_view>
 #include <utility>
 
-#include "mml/notes.h"
+#include "brace/brace.h"
 
 namespace vodiv {
-
-namespace {
-
-// A '{' that the conversion hands to the brace reader, not a key signature.
-bool starts_construct(std::string_view line, size_t brace) {
-  return brace + 1 < line.size() && line[brace] == '{' &&
-         has_class(line[brace + 1], NOTE_LETTER | OCTAVE_MARK);
-}
-
-}  // namespace
 
 std::optional<PlacedConstruct> read_construct(std::string line, size_t brace, Position brace_at,
                                               const FileSettings& settings) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "host/text_file.h"
+
 namespace vodiv {
 
 namespace {
-
-constexpr char kCtrlZ = '\x1A';
 
 uint32_t units(const EncodedCharacter& character, PositionEncoding encoding) {
   if (encoding == PositionEncoding::UTF8) {

@@ -62,9 +62,9 @@ std::optional<SignatureAnswer> signature_help_answer(const CheckedDocument* docu
   answer.documentation = bend_signature_text(language);
   answer.parameters.push_back(SignatureParameter{"delay", delay_field_text(limits, language)});
   answer.parameters.push_back(SignatureParameter{"speed", speed_field_text(limits, language)});
-  const auto suffix_start = construct->line.begin() + static_cast<std::ptrdiff_t>(limits.body_end);
-  answer.active_parameter = static_cast<size_t>(std::count(
-      suffix_start + 1, construct->line.begin() + static_cast<std::ptrdiff_t>(column), ','));
+  // Past a field's comma, that field is the one being written.
+  answer.active_parameter = (limits.delay.written && column >= limits.delay.start ? 1 : 0) +
+                            (limits.speed.written && column >= limits.speed.start ? 1 : 0);
   return answer;
 }
 

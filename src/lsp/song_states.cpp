@@ -12,13 +12,6 @@ namespace {
 // A walk from a checkpoint costs at most this many lines.
 constexpr uint32_t kCheckpointLines = 2048;
 
-constexpr char kCtrlZ = '\x1A';
-
-constexpr bool is_lead_byte(char byte) {
-  const auto value = static_cast<uint8_t>(byte);
-  return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
-}
-
 // What a character's first byte suggests, for each byte: its Shift_JIS
 // size and its UTF-8 size.
 struct UsualSizes {
@@ -30,7 +23,7 @@ constexpr UsualSizes make_usual_sizes() {
   UsualSizes sizes;
   for (size_t lead = 0; lead < 256; ++lead) {
     const char byte = static_cast<char>(lead);
-    sizes.shift_jis[lead] = is_lead_byte(byte) ? 2 : 1;
+    sizes.shift_jis[lead] = is_shift_jis_lead_byte(byte) ? 2 : 1;
     sizes.utf8[lead] = lead < 0x80 ? 1 : 3;
   }
   return sizes;
@@ -297,16 +290,16 @@ std::optional<SongPlace> song_place(const std::string& shift_jis, const SongStat
   tool_text(shift_jis, checkpoint.byte, line_end, text);
   SongPlace song;
   song.line_number = at.line_number;
-  song.place = walk_to_place(unpadded(text), checkpoint.state,
-                             at.line_number - checkpoint.line_number, at.tool_column);
+  song.place = walk_to_column(unpadded(text), checkpoint.state,
+                              at.line_number - checkpoint.line_number, at.tool_column);
   tool_text(shift_jis, at.line_byte, line_end, text);
   song.line = unpadded(text);
   // The scanner passes over bytes; the editor shows characters, and no
   // line feed.
-  PlaceState& place = song.place;
+  ColumnState& place = song.place;
   place.end = std::min(place.end, song.line.find('\n'));
-  if (place.kind == PlaceKind::MML && place.end < song.line.size() &&
-      is_lead_byte(song.line[place.start])) {
+  if (place.kind == ColumnKind::MML && place.end < song.line.size() &&
+      is_shift_jis_lead_byte(song.line[place.start])) {
     ++place.end;
   }
   song.range.start = walk.position_of(found->line_start, song.place.start, ByteSide::START);

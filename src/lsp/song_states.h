@@ -45,7 +45,7 @@ SongStates index_song_states(const std::string& shift_jis,
 // What stands at an editor's position, in the state there, with its line
 // as the tool reads it.
 struct SongPlace {
-  PlaceState place;
+  ColumnState place;
   uint64_t line_number = 0;
   std::string line;  // with its line feed, if it has one
   Range range;       // of what place.start and place.end mark

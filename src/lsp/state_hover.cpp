@@ -23,22 +23,22 @@ ExpansionNote construct_note(const SongPlace& song) {
 }  // namespace
 
 std::optional<std::string> place_hover_markdown(const SongPlace& song, MessageLanguage language) {
-  const PlaceState& place = song.place;
+  const ColumnState& place = song.place;
   switch (place.kind) {
-    case PlaceKind::OUTSIDE:
-    case PlaceKind::BLANK:
+    case ColumnKind::OUTSIDE:
+    case ColumnKind::BLANK:
       return std::nullopt;
-    case PlaceKind::CONSTRUCT:
+    case ColumnKind::CONSTRUCT:
       return hover_markdown(construct_note(song));
-    case PlaceKind::MML:
-    case PlaceKind::COMMAND:
-    case PlaceKind::FAILED:
+    case ColumnKind::MML:
+    case ColumnKind::COMMAND:
+    case ColumnKind::FAILED:
       break;
   }
   const std::string_view what =
       std::string_view(song.line).substr(place.start, place.end - place.start);
   const StateFacts facts{shift_jis_to_utf8_replacing(what), place.part_letter,
-                         place.kind == PlaceKind::FAILED, &place.state};
+                         place.kind == ColumnKind::FAILED, &place.state};
   return state_hover_text(facts, language);
 }
 

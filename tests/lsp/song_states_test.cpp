@@ -11,11 +11,11 @@ namespace vodiv {
 namespace {
 
 // The line of the tool's text (line feeds only) that holds `line_index`.
-PlaceState walked_from_the_top(const std::string& tool_text, size_t line_index, size_t column) {
+ColumnState walked_from_the_top(const std::string& tool_text, size_t line_index, size_t column) {
   std::string padded = tool_text;
   padded.append(kTextPadding, '\0');
-  return walk_to_place(std::string_view(padded).substr(0, tool_text.size()), WalkedState{},
-                       line_index, column);
+  return walk_to_column(std::string_view(padded).substr(0, tool_text.size()), WalkedState{},
+                        line_index, column);
 }
 
 TEST(SongStates, TheStateFromACheckpointIsTheStateFromTheTop) {
@@ -48,9 +48,9 @@ TEST(SongStates, TheStateFromACheckpointIsTheStateFromTheTop) {
       const std::optional<SongPlace> song =
           song_place(document.shift_jis, document.states, Position{line, column});
       ASSERT_TRUE(song.has_value());
-      const PlaceState expected = walked_from_the_top(text, line, column);
+      const ColumnState expected = walked_from_the_top(text, line, column);
       EXPECT_EQ(song->place.kind, expected.kind);
-      if (expected.kind != PlaceKind::OUTSIDE) {
+      if (expected.kind != ColumnKind::OUTSIDE) {
         EXPECT_EQ(song->place.state.carried.settings, expected.state.carried.settings);
         EXPECT_EQ(song->place.state.length_command, expected.state.length_command);
         EXPECT_EQ(song->range.start.line, line);
