@@ -464,9 +464,8 @@ struct BraceTarget {
 // read_pos moved past it. One that reports goes the reporting path, which
 // reads it again, so that the quiet reading never leaves the registers.
 template <class Reading>
-[[gnu::always_inline]] inline ResultCode expand_reading(const Reading& reading, LineText& line,
-                                                        size_t& read_pos,
-                                                        const BraceTarget& target) {
+[[gnu::always_inline]] inline ResultCode expand_brace(const Reading& reading, LineText& line,
+                                                      size_t& read_pos, const BraceTarget& target) {
   if (reading.quiet()) {
     write_expansion(reading, target.output_line);
     read_pos = reading.end_pos;

@@ -91,8 +91,8 @@ class LineConverter {
     const size_t before = block_.size();
     scanner_.diagnostics.line = line.text;
     const ResultCode code =
-        expand_reading(reading, line, pos,
-                       BraceTarget{output_line, scanner_.carried.settings, scanner_.diagnostics});
+        expand_brace(reading, line, pos,
+                     BraceTarget{output_line, scanner_.carried.settings, scanner_.diagnostics});
     if (is_failure(code)) {
       return fail_line(code, output_line);
     }

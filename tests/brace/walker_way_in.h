@@ -21,7 +21,7 @@ class OneConstruct {
   template <class Reading>
   Step construct(LineText& text, const Reading& reading) {
     size_t pos = reading.brace_pos;
-    code_ = expand_reading(reading, text, pos, target_);
+    code_ = expand_brace(reading, text, pos, target_);
     return is_failure(code_) ? Step::END : Step::PAST;
   }
 
