@@ -1,0 +1,53 @@
+#include "lsp/features/placed_construct.h"
+
+#include <string_view>
+#include <utility>
+
+#include "mml/notes.h"
+
+namespace vodiv {
+
+namespace {
+
+// A '{' that the conversion hands to the brace reader, not a key signature.
+bool starts_construct(std::string_view line, size_t brace) {
+  return brace + 1 < line.size() && line[brace] == '{' &&
+         has_class(line[brace + 1], NOTE_LETTER | OCTAVE_MARK);
+}
+
+}  // namespace
+
+std::optional<PlacedConstruct> read_construct(std::string line, size_t brace, Position brace_at,
+                                              const FileSettings& settings) {
+  if (!starts_construct(line, brace)) {
+    return std::nullopt;
+  }
+  PlacedConstruct construct{std::move(line), brace, brace_at, settings, {}, {}};
+  construct.limits = suffix_limits(construct.line, brace, settings);
+  if (!construct.limits.readable) {
+    return std::nullopt;
+  }
+  return construct;
+}
+
+std::optional<PlacedConstruct> construct_of(const CheckedDocument& document,
+                                            const PlacedDiagnostic& diagnostic) {
+  if (diagnostic.settings == kNoSettings) {
+    return std::nullopt;
+  }
+  std::optional<PlacedConstruct> construct =
+      read_construct(document.line_at(diagnostic.line_start), diagnostic.begin, diagnostic.begin_at,
+                     document.settings[diagnostic.settings]);
+  if (construct.has_value()) {
+    construct->carried = state_before_line(document.shift_jis, document.states,
+                                           diagnostic.line_number, diagnostic.line_start);
+  }
+  return construct;
+}
+
+Position construct_position(const PlacedConstruct& construct, size_t column) {
+  return Position{construct.brace_at.line,
+                  construct.brace_at.character + static_cast<uint32_t>(column - construct.brace)};
+}
+
+}  // namespace vodiv

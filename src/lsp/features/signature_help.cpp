@@ -1,0 +1,71 @@
+#include "lsp/features/signature_help.h"
+
+#include <algorithm>
+
+#include "lsp/features/lsp_messages.h"
+#include "lsp/features/placed_construct.h"
+
+namespace vodiv {
+
+namespace {
+
+// The construct that starts before the position on its line and whose
+// suffix reaches it: one that converted, or one that a diagnostic concerns.
+std::optional<PlacedConstruct> construct_reaching(const CheckedDocument& document,
+                                                  Position position) {
+  const auto after = std::lower_bound(
+      document.expansions.begin(), document.expansions.end(), position,
+      [](const PlacedExpansion& expansion, Position at) { return expansion.range.start < at; });
+  if (after != document.expansions.begin()) {
+    const PlacedExpansion& expansion = *(after - 1);
+    if (expansion.range.start.line == position.line && position <= expansion.range.end) {
+      return read_construct(document.line_at(document.lines[expansion.line].start),
+                            expansion.column, expansion.range.start,
+                            document.settings[expansion.settings]);
+    }
+  }
+  for (const PlacedDiagnostic& diagnostic : document.diagnostics) {
+    if (diagnostic.begin_at.line != position.line || !(diagnostic.begin_at < position)) {
+      continue;
+    }
+    std::optional<PlacedConstruct> construct = construct_of(document, diagnostic);
+    if (construct.has_value() &&
+        position <= construct_position(*construct, construct->limits.end_pos)) {
+      return construct;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SignatureAnswer> signature_help_answer(const CheckedDocument* document,
+                                                     Position position, MessageLanguage language) {
+  std::optional<PlacedConstruct> construct =
+      document == nullptr ? std::nullopt : construct_reaching(*document, position);
+  if (!construct.has_value()) {
+    return std::nullopt;
+  }
+  const SuffixLimits& limits = construct->limits;
+  const size_t column = construct->brace + (position.character - construct->brace_at.character);
+  if (column <= limits.body_end || column > limits.end_pos) {
+    return std::nullopt;
+  }
+  SignatureAnswer answer;
+  answer.parameters.push_back(SignatureParameter{"length", length_field_text(limits, language)});
+  if (limits.continuous) {
+    answer.label = "{notes}length";
+    answer.documentation = continuous_signature_text(limits.sharing, language);
+    return answer;
+  }
+  answer.label = "{notes}length,delay,speed";
+  answer.documentation = bend_signature_text(language);
+  answer.parameters.push_back(SignatureParameter{"delay", delay_field_text(limits, language)});
+  answer.parameters.push_back(SignatureParameter{"speed", speed_field_text(limits, language)});
+  const auto suffix_start = construct->line.begin() + static_cast<std::ptrdiff_t>(limits.body_end);
+  answer.active_parameter = static_cast<size_t>(std::count(
+      suffix_start + 1, construct->line.begin() + static_cast<std::ptrdiff_t>(column), ','));
+  return answer;
+}
+
+}  // namespace vodiv

@@ -1,0 +1,79 @@
+#include "lsp/features/workspace.h"
+
+#include <utility>
+
+#include "host/charset.h"
+#include "lsp/features/hover.h"
+#include "lsp/features/state_hover.h"
+
+namespace vodiv {
+
+const Workspace::Document& Workspace::open(const std::string& uri, std::string utf8_text,
+                                           long long version) {
+  documents_.erase(uri);
+  Document document;
+  document.version = version;
+  document.checked = check_document(uri, std::move(utf8_text), encoding_);
+  return documents_.insert_or_assign(uri, std::move(document)).first->second;
+}
+
+void Workspace::close(const std::string& uri) {
+  documents_.erase(uri);
+}
+
+const CheckedDocument* Workspace::find(const std::string& uri) const {
+  const auto found = documents_.find(uri);
+  return found == documents_.end() ? nullptr : &found->second.checked;
+}
+
+std::optional<HoverAnswer> hover_answer(const CheckedDocument* document, Position position,
+                                        MessageLanguage language) {
+  if (document == nullptr) {
+    return std::nullopt;
+  }
+  const PlacedExpansion* expansion = expansion_at(*document, position);
+  if (expansion != nullptr) {
+    return HoverAnswer{hover_markdown(document->note_of(*expansion)), expansion->range};
+  }
+  const std::optional<SongPlace> song = song_place(document->shift_jis, document->states, position);
+  if (!song.has_value()) {
+    return std::nullopt;
+  }
+  std::optional<std::string> markdown = place_hover_markdown(*song, language);
+  if (!markdown.has_value()) {
+    return std::nullopt;
+  }
+  return HoverAnswer{std::move(*markdown), song->range};
+}
+
+void visit_hints(const CheckedDocument* document, const Range& range,
+                 const std::function<void(const ExpansionAnswer&)>& visit) {
+  if (document == nullptr) {
+    return;
+  }
+  ExpansionAnswer answer;
+  for (const PlacedExpansion& expansion : document->expansions) {
+    const Position at = expansion.range.end;
+    if (at < range.start || range.end < at) {
+      continue;
+    }
+    answer.range = expansion.range;
+    answer.text = shift_jis_to_utf8_replacing(document->expansion_of(expansion));
+    visit(answer);
+  }
+}
+
+void visit_replacements(const CheckedDocument* document, const Range& range,
+                        const std::function<void(const ExpansionAnswer&)>& visit) {
+  if (document == nullptr) {
+    return;
+  }
+  ExpansionAnswer answer;
+  for (const PlacedExpansion* expansion : expansions_touching(*document, range)) {
+    answer.range = expansion->range;
+    answer.text = shift_jis_to_utf8_replacing(document->expansion_of(*expansion));
+    visit(answer);
+  }
+}
+
+}  // namespace vodiv

@@ -1,0 +1,275 @@
+#include "lsp/protocol/protocol.h"
+
+namespace vodiv {
+
+namespace {
+
+using nlohmann::json;
+
+// The field's value; none when the object lacks it or is no object.
+const json* find_field(const json& object, const char* name) {
+  if (!object.is_object()) {
+    return nullptr;
+  }
+  const auto found = object.find(name);
+  return found == object.end() ? nullptr : &*found;
+}
+
+json* find_field(json& object, const char* name) {
+  return const_cast<json*>(find_field(static_cast<const json&>(object), name));
+}
+
+bool fail(std::string& error, std::string detail) {
+  error = std::move(detail);
+  return false;
+}
+
+bool get_field(const json& object, const char* name, const json*& value, std::string& error) {
+  value = find_field(object, name);
+  return value != nullptr || fail(error, std::string("no field '") + name + "'");
+}
+
+bool get_string(const json& object, const char* name, std::string& out, std::string& error) {
+  const json* value = nullptr;
+  if (!get_field(object, name, value, error)) {
+    return false;
+  }
+  if (!value->is_string()) {
+    return fail(error, std::string("'") + name + "' is not a string");
+  }
+  out = value->get_ref<const std::string&>();
+  return true;
+}
+
+bool get_unsigned(const json& object, const char* name, uint32_t& out, std::string& error) {
+  const json* value = nullptr;
+  if (!get_field(object, name, value, error)) {
+    return false;
+  }
+  const int64_t number = value->is_number_integer() ? value->get<int64_t>() : -1;
+  if (number < 0 || number > int64_t{UINT32_MAX}) {
+    return fail(error, std::string("'") + name + "' is not an unsigned integer");
+  }
+  out = static_cast<uint32_t>(number);
+  return true;
+}
+
+bool get_position(const json& object, const char* name, Position& out, std::string& error) {
+  const json* value = nullptr;
+  return get_field(object, name, value, error) && get_unsigned(*value, "line", out.line, error) &&
+         get_unsigned(*value, "character", out.character, error);
+}
+
+bool get_range(const json& object, const char* name, Range& out, std::string& error) {
+  const json* value = nullptr;
+  return get_field(object, name, value, error) && get_position(*value, "start", out.start, error) &&
+         get_position(*value, "end", out.end, error);
+}
+
+bool get_document_uri(const json& params, std::string& uri, std::string& error) {
+  const json* document = nullptr;
+  return get_field(params, "textDocument", document, error) &&
+         get_string(*document, "uri", uri, error);
+}
+
+long long version_of(const json& document) {
+  const json* version = find_field(document, "version");
+  return version != nullptr && version->is_number_integer() ? version->get<long long>() : 0;
+}
+
+// Takes a string field's text out of the message.
+bool take_string(json& object, const char* name, std::string& out, std::string& error) {
+  const json* value = nullptr;
+  if (!get_field(object, name, value, error)) {
+    return false;
+  }
+  if (!value->is_string()) {
+    return fail(error, std::string("'") + name + "' is not a string");
+  }
+  out = std::move(find_field(object, name)->get_ref<std::string&>());
+  return true;
+}
+
+// The document and the content change that holds the whole text (the
+// last: the whole text comes each time); false when the change gives none.
+bool find_whole_text(const json& params, const json*& document, const json*& text,
+                     std::string& error) {
+  const json* changes = nullptr;
+  if (!get_field(params, "textDocument", document, error) ||
+      !get_field(params, "contentChanges", changes, error)) {
+    return false;
+  }
+  if (!changes->is_array() || changes->empty()) {
+    return false;
+  }
+  text = &changes->back();
+  return true;
+}
+
+}  // namespace
+
+ParsedMessage parse_message(std::string_view body) {
+  ParsedMessage parsed;
+  const json::parser_callback_t limit = [&parsed](int depth, json::parse_event_t event, json&) {
+    const bool opens =
+        event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+    if (opens && depth >= kMaxNesting) {
+      parsed.too_deep = true;
+      return false;
+    }
+    return true;
+  };
+  parsed.value = json::parse(body, limit, false);
+  parsed.valid = !parsed.value.is_discarded();
+  return parsed;
+}
+
+Envelope read_envelope(json& message) {
+  Envelope envelope;
+  const json* id = find_field(message, "id");
+  const bool id_valid = id == nullptr || id->is_string() || id->is_number_integer();
+  envelope.id = id_valid && id != nullptr ? id : nullptr;
+  const json* method = find_field(message, "method");
+  const json* version = find_field(message, "jsonrpc");
+  if (method == nullptr) {
+    // A response to nothing the server asked; one without an id is malformed.
+    const bool response =
+        find_field(message, "result") != nullptr || find_field(message, "error") != nullptr;
+    envelope.kind = response && id != nullptr ? Envelope::Kind::RESPONSE : Envelope::Kind::INVALID;
+    return envelope;
+  }
+  if (!method->is_string() || !id_valid || version == nullptr || *version != "2.0") {
+    return envelope;
+  }
+  envelope.method = method->get_ref<const std::string&>();
+  envelope.params = find_field(message, "params");
+  envelope.kind = id != nullptr ? Envelope::Kind::REQUEST : Envelope::Kind::NOTIFICATION;
+  return envelope;
+}
+
+bool decode_position_params(const json& params, DocumentPosition& out, std::string& error) {
+  return get_position(params, "position", out.position, error) &&
+         get_document_uri(params, out.uri, error);
+}
+
+bool decode_range_params(const json& params, DocumentRange& out, std::string& error) {
+  return get_range(params, "range", out.range, error) && get_document_uri(params, out.uri, error);
+}
+
+bool decode_did_open(json& params, DocumentContent& out, std::string& error) {
+  json* document = find_field(params, "textDocument");
+  if (document == nullptr) {
+    return fail(error, "no field 'textDocument'");
+  }
+  if (!get_string(*document, "uri", out.uri, error) ||
+      !take_string(*document, "text", out.text, error)) {
+    return false;
+  }
+  out.version = version_of(*document);
+  return true;
+}
+
+bool decode_did_change(json& params, DocumentContent& out, std::string& error) {
+  const json* document = nullptr;
+  const json* last = nullptr;
+  if (!find_whole_text(params, document, last, error) ||
+      !get_string(*document, "uri", out.uri, error) ||
+      !take_string(find_field(params, "contentChanges")->back(), "text", out.text, error)) {
+    return false;
+  }
+  out.version = version_of(*document);
+  return true;
+}
+
+bool decode_changed_uri(const json& params, std::string& uri) {
+  const json* document = nullptr;
+  const json* last = nullptr;
+  const json* text = nullptr;
+  std::string error;
+  return find_whole_text(params, document, last, error) &&
+         get_string(*document, "uri", uri, error) && get_field(*last, "text", text, error) &&
+         text->is_string();
+}
+
+bool decode_did_close(const json& params, std::string& uri, std::string& error) {
+  return get_document_uri(params, uri, error);
+}
+
+bool decode_document_params(const json& params, std::string& uri, std::string& error) {
+  return get_document_uri(params, uri, error);
+}
+
+InitializeOptions decode_initialize(const json& params) {
+  InitializeOptions options;
+  const json* capabilities = find_field(params, "capabilities");
+  const json* general = capabilities == nullptr ? nullptr : find_field(*capabilities, "general");
+  const json* encodings = general == nullptr ? nullptr : find_field(*general, "positionEncodings");
+  if (encodings != nullptr && encodings->is_array()) {
+    for (const json& offered : *encodings) {
+      options.utf8 = options.utf8 || offered == "utf-8";
+    }
+  }
+  const json* locale = find_field(params, "locale");
+  if (locale != nullptr && locale->is_string()) {
+    options.locale = locale->get_ref<const std::string&>();
+  }
+  return options;
+}
+
+void TextPieces::flush() {
+  counted_ += held_.size();
+  if (sink_ != nullptr && !failed_ && !held_.empty()) {
+    failed_ = !sink_->write(held_);
+  }
+  held_.clear();
+}
+
+std::string json_text(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += json_text(json(text));
+}
+
+void append_position(std::string& out, const Position& position) {
+  out += "{\"character\":";
+  out += std::to_string(position.character);
+  out += ",\"line\":";
+  out += std::to_string(position.line);
+  out += '}';
+}
+
+void append_range(std::string& out, const Range& range) {
+  out += "{\"end\":";
+  append_position(out, range.end);
+  out += ",\"start\":";
+  append_position(out, range.start);
+  out += '}';
+}
+
+std::string result_response_text(const json& id, std::string_view result) {
+  std::string text = "{\"id\":";
+  text += json_text(id);
+  text += ",\"jsonrpc\":\"2.0\",\"result\":";
+  text += result;
+  text += '}';
+  return text;
+}
+
+std::string error_response_text(const json* id, int code, std::string_view message) {
+  return json_text(json{{"jsonrpc", "2.0"},
+                        {"id", id == nullptr ? json(nullptr) : *id},
+                        {"error", json{{"code", code}, {"message", std::string(message)}}}});
+}
+
+std::string notification_text(std::string_view method, std::string_view params) {
+  std::string text = "{\"jsonrpc\":\"2.0\",\"method\":";
+  append_json_string(text, method);
+  text += ",\"params\":";
+  text += params;
+  text += '}';
+  return text;
+}
+
+}  // namespace vodiv
