@@ -228,10 +228,6 @@ std::string json_text(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void append_json_string(std::string& out, std::string_view text) {
-  out += json_text(json(text));
-}
-
 void append_position(std::string& out, const Position& position) {
   out += "{\"character\":";
   out += std::to_string(position.character);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "check/json.h"
 #include "host/byte_io.h"
 #include "lsp/document/document_text.h"
 
@@ -84,9 +85,9 @@ bool decode_document_params(const nlohmann::json& params, std::string& uri, std:
 InitializeOptions decode_initialize(const nlohmann::json& params);
 
 // JSON text, written as the library writes it (keys in order, no spaces),
-// for answers too large to be built as values first.
+// for answers too large to be built as values first; a string is written
+// by vodiv-check's writer (check/json.h), which both tools share.
 std::string json_text(const nlohmann::json& value);
-void append_json_string(std::string& out, std::string_view text);
 void append_position(std::string& out, const Position& position);
 void append_range(std::string& out, const Range& range);
 
