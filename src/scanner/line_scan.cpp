@@ -56,6 +56,11 @@ class LineConverter {
     ++scanner_.diagnostics.line_number;
     line_start_ = block_.size();
     copied_to_ = 0;
+    ConversionObserver* observer = scanner_.diagnostics.observer;
+    if (observer != nullptr) {
+      observer->line_begins(scanner_.diagnostics.line_number, scanner_.carried.settings,
+                            scanner_.carried.in_string);
+    }
   }
 
   void line_ends(std::string_view text, size_t end) {
@@ -75,7 +80,18 @@ class LineConverter {
     return take_command(line, pos, take_whole_note_command);
   }
 
-  bool length(LineText& line, size_t& pos) { return take_command(line, pos, take_length_command); }
+  bool length(LineText& line, size_t& pos) {
+    const size_t letter = pos;
+    if (!take_command(line, pos, take_length_command)) {
+      return false;
+    }
+    // A bare l is no command: it takes only its letter.
+    ConversionObserver* observer = scanner_.diagnostics.observer;
+    if (observer != nullptr && pos > letter + 1) {
+      observer->length_taken(line.text.substr(letter, pos - letter));
+    }
+    return true;
+  }
 
   bool construct(LineText& line, size_t& pos) {
     copy_run(block_, line.text.data() + copied_to_, pos - copied_to_);
