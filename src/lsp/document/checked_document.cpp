@@ -4,46 +4,26 @@
 
 #include "convert/convert_file.h"
 #include "host/byte_io.h"
+#include "host/text_file.h"
+#include "scanner/scanner.h"
 
 namespace vodiv {
 
 namespace {
 
-Range place(const CheckedDocument& document, uint64_t line_number, size_t column,
-            size_t end_column) {
-  const PositionMap& map = document.positions;
-  Range range;
-  range.start = map.position(document.shift_jis, line_number, column, ByteSide::START);
-  range.end =
-      map.position(document.shift_jis, line_number, std::max(column, end_column), ByteSide::END);
-  range.end = std::max(range.start, range.end);
-  return range;
-}
-
 constexpr char kCtrlZ = '\x1A';
-
-// The line as the tool reads it: without its carriage returns, and cut at a
-// Ctrl-Z, which ends the tool's text.
-std::string tool_line(std::string_view shift_jis, size_t start) {
-  std::string line;
-  for (size_t pos = start; pos < shift_jis.size() && shift_jis[pos] != kCtrlZ; ++pos) {
-    if (shift_jis[pos] != '\r') {
-      line += shift_jis[pos];
-    }
-    if (shift_jis[pos] == '\n') {
-      break;
-    }
-  }
-  return line;
-}
+// The conversion's reads and writes: what it writes is thrown away.
+constexpr size_t kConversionBlock = size_t{1} << 16;
 
 bool holds(const Range& range, Position position) {
   return range.start <= position && position < range.end;
 }
 
+}  // namespace
+
 // Places each report and construct as the conversion comes to it, keeping
-// only what later answers need.
-class Placer final : public ConversionObserver {
+// only what later answers need, and the state at the checkpoints.
+class CheckedDocument::Placer final : public ConversionObserver {
  public:
   explicit Placer(CheckedDocument& document) : document_(document) {}
 
@@ -52,11 +32,10 @@ class Placer final : public ConversionObserver {
     if (record.line_number != 0) {
       // Its begin first: positions are found fastest in file order.
       placed.begin = static_cast<uint32_t>(record.begin);
-      placed.begin_at = document_.positions.position(document_.shift_jis, record.line_number,
-                                                     record.begin, ByteSide::START);
-      placed.line_start = static_cast<uint32_t>(document_.positions.line_start(record.line_number));
+      placed.begin_at = document_.index_.position(document_.shift_jis_, record.line_number,
+                                                  record.begin, ByteSide::START);
     }
-    placed.range = place(document_, record.line_number, record.column, record.end_column);
+    placed.range = document_.place(record.line_number, record.column, record.end_column);
     placed.line_number = static_cast<uint32_t>(record.line_number);
     placed.column = static_cast<uint32_t>(record.column);
     placed.end_column = static_cast<uint32_t>(record.end_column);
@@ -65,107 +44,167 @@ class Placer final : public ConversionObserver {
     if (record.settings != nullptr) {
       placed.settings = document_.keep_settings(*record.settings);
     }
-    document_.diagnostics.push_back(placed);
+    document_.diagnostics_.push_back(placed);
   }
 
   // The editor shows every error of the song, and what converts around them.
   bool resumes_after_error() override { return true; }
 
   void expansion(const ExpansionRecord& record) override {
-    if (document_.lines.empty() || document_.lines.back().line_number != record.line_number) {
-      document_.lines.push_back(
-          ExpansionLine{static_cast<uint32_t>(record.line_number),
-                        static_cast<uint32_t>(document_.positions.line_start(record.line_number))});
-    }
-    const uint32_t settings = document_.keep_settings(*record.settings);
     PlacedExpansion placed;
-    placed.range = place(document_, record.line_number, record.column, record.end_column);
-    placed.line = static_cast<uint32_t>(document_.lines.size() - 1);
-    placed.settings = settings;
+    placed.line_number = static_cast<uint32_t>(record.line_number);
+    placed.settings = document_.keep_settings(*record.settings);
     placed.column = static_cast<uint32_t>(record.column);
     placed.end_column = static_cast<uint32_t>(record.end_column);
-    placed.expansion = static_cast<uint32_t>(document_.expansion_text.size());
-    document_.expansion_text += record.expansion;
-    placed.expansion_end = static_cast<uint32_t>(document_.expansion_text.size());
-    document_.expansions.push_back(placed);
+    placed.expansion = static_cast<uint32_t>(document_.expansion_text_.size());
+    document_.expansion_text_ += record.expansion;
+    placed.expansion_end = static_cast<uint32_t>(document_.expansion_text_.size());
+    document_.expansions_.push_back(placed);
   }
+
+  void line_begins(uint64_t line_number, const FileSettings& settings, bool in_string) override {
+    document_.states_.line_begins(line_number, CarriedState{in_string, settings}, length_command_);
+  }
+
+  void length_taken(std::string_view command) override { length_command_.assign(command); }
 
  private:
   CheckedDocument& document_;
+  std::string length_command_;  // the last l command taken
 };
 
-}  // namespace
-
-std::string_view CheckedDocument::expansion_of(const PlacedExpansion& expansion) const {
-  return std::string_view(expansion_text)
-      .substr(expansion.expansion, expansion.expansion_end - expansion.expansion);
-}
-
-std::string CheckedDocument::line_at(uint32_t start) const {
-  return tool_line(shift_jis, start);
-}
-
-uint32_t CheckedDocument::keep_settings(const FileSettings& in_force) {
-  if (settings.empty() || !(settings.back() == in_force)) {
-    settings.push_back(in_force);
-  }
-  return static_cast<uint32_t>(settings.size() - 1);
-}
-
-ExpansionNote CheckedDocument::note_of(const PlacedExpansion& expansion) const {
-  const ExpansionLine& line = lines[expansion.line];
-  return ExpansionNote{
-      line.line_number,     tool_line(shift_jis, line.start),     expansion.column,
-      expansion.end_column, std::string(expansion_of(expansion)), settings[expansion.settings]};
-}
-
-CheckedDocument check_document(const std::string& name, std::string utf8_text,
-                               PositionEncoding encoding) {
+CheckedDocument CheckedDocument::check(const std::string& name, std::string utf8_text,
+                                       PositionEncoding encoding) {
   CheckedDocument document;
   {
-    // The text's characters are let go of once the map and the state index
-    // keep what they need.
+    // The text's characters are let go of once the index keeps what it
+    // needs of them.
     DocumentText text(utf8_text);
     std::string().swap(utf8_text);
-    document.positions = PositionMap(text.shift_jis(), text.characters(), encoding);
-    document.states = index_song_states(text.shift_jis(), text.characters(), encoding);
-    document.shift_jis = text.take_shift_jis();
+    document.index_ = LineIndex(text.shift_jis(), text.characters(), encoding);
+    document.shift_jis_ = text.take_shift_jis();
   }
-  ViewSource source(document.shift_jis);
+  ViewSource source(document.shift_jis_);
   // Not longer than the text but for some long expansions; the room kept is
   // only touched as it fills.
-  document.expansion_text.reserve(document.shift_jis.size());
+  document.expansion_text_.reserve(document.shift_jis_.size());
   Placer placer(document);
   DiscardSink discard;
-  const ConversionNames names = name_conversion(name);
-  convert_stream(source, discard, ConversionRequest{names.base, Console{}, &placer, 0});
+  TextReader reader = make_text_reader(source, kConversionBlock);
+  TextWriter writer = make_text_writer(discard, kConversionBlock);
+  preprocess_file(reader, writer, name_conversion(name).base, Console{}, &placer);
   return document;
 }
 
-const PlacedExpansion* expansion_at(const CheckedDocument& document, Position position) {
-  // In file order the ranges rise, and none overlaps the next.
-  const auto after = std::upper_bound(
-      document.expansions.begin(), document.expansions.end(), position,
-      [](Position at, const PlacedExpansion& expansion) { return at < expansion.range.start; });
-  if (after == document.expansions.begin()) {
-    return nullptr;
-  }
-  const PlacedExpansion& candidate = *(after - 1);
-  return holds(candidate.range, position) ? &candidate : nullptr;
+Range CheckedDocument::place(uint64_t line_number, size_t start, size_t end) const {
+  Range range;
+  range.start = index_.position(shift_jis_, line_number, start, ByteSide::START);
+  range.end = index_.position(shift_jis_, line_number, std::max(start, end), ByteSide::END);
+  range.end = std::max(range.start, range.end);
+  return range;
 }
 
-std::vector<const PlacedExpansion*> expansions_touching(const CheckedDocument& document,
-                                                        const Range& range) {
+Range CheckedDocument::range_of(const PlacedExpansion& expansion) const {
+  return place(expansion.line_number, expansion.column, expansion.end_column);
+}
+
+std::string_view CheckedDocument::expansion_of(const PlacedExpansion& expansion) const {
+  return std::string_view(expansion_text_)
+      .substr(expansion.expansion, expansion.expansion_end - expansion.expansion);
+}
+
+std::string CheckedDocument::tool_line(uint64_t line_number) const {
+  std::string line;
+  for (size_t pos = index_.line_start(line_number);
+       pos < shift_jis_.size() && shift_jis_[pos] != kCtrlZ; ++pos) {
+    if (shift_jis_[pos] != '\r') {
+      line += shift_jis_[pos];
+    }
+    if (shift_jis_[pos] == '\n') {
+      break;
+    }
+  }
+  return line;
+}
+
+const FileSettings& CheckedDocument::settings_of(const PlacedExpansion& expansion) const {
+  return settings_[expansion.settings];
+}
+
+const FileSettings* CheckedDocument::settings_of(const PlacedDiagnostic& diagnostic) const {
+  return diagnostic.settings == kNoSettings ? nullptr : &settings_[diagnostic.settings];
+}
+
+uint32_t CheckedDocument::keep_settings(const FileSettings& in_force) {
+  if (settings_.empty() || !(settings_.back() == in_force)) {
+    settings_.push_back(in_force);
+  }
+  return static_cast<uint32_t>(settings_.size() - 1);
+}
+
+ExpansionNote CheckedDocument::note_of(const PlacedExpansion& expansion) const {
+  return ExpansionNote{
+      expansion.line_number, tool_line(expansion.line_number),     expansion.column,
+      expansion.end_column,  std::string(expansion_of(expansion)), settings_of(expansion)};
+}
+
+std::pair<size_t, size_t> CheckedDocument::expansions_on(uint32_t editor_line) const {
+  const uint64_t line_number = index_.line_of(editor_line);
+  const auto first = std::lower_bound(
+      expansions_.begin(), expansions_.end(), line_number,
+      [](const PlacedExpansion& placed, uint64_t line) { return placed.line_number < line; });
+  auto last = first;
+  while (last != expansions_.end() && last->line_number == line_number) {
+    ++last;
+  }
+  return {static_cast<size_t>(first - expansions_.begin()),
+          static_cast<size_t>(last - expansions_.begin())};
+}
+
+const PlacedExpansion* CheckedDocument::expansion_at(Position position) const {
+  // On a line the ranges rise, and none overlaps the next.
+  const auto [first, last] = expansions_on(position.line);
+  for (size_t index = first; index < last; ++index) {
+    const Range range = range_of(expansions_[index]);
+    if (position < range.start) {
+      break;
+    }
+    if (holds(range, position)) {
+      return &expansions_[index];
+    }
+  }
+  return nullptr;
+}
+
+const PlacedExpansion* CheckedDocument::expansion_started_before(Position position) const {
+  const auto [first, last] = expansions_on(position.line);
+  const PlacedExpansion* found = nullptr;
+  for (size_t index = first; index < last && range_of(expansions_[index]).start < position;
+       ++index) {
+    found = &expansions_[index];
+  }
+  return found;
+}
+
+std::vector<const PlacedExpansion*> CheckedDocument::expansions_touching(const Range& range) const {
   std::vector<const PlacedExpansion*> found;
-  for (const PlacedExpansion& expansion : document.expansions) {
-    const bool touches = range.start == range.end ? holds(expansion.range, range.start)
-                                                  : expansion.range.start < range.end &&
-                                                        range.start < expansion.range.end;
+  for (const PlacedExpansion& expansion : expansions_) {
+    const Range at = range_of(expansion);
+    const bool touches = range.start == range.end ? holds(at, range.start)
+                                                  : at.start < range.end && range.start < at.end;
     if (touches) {
       found.push_back(&expansion);
     }
   }
   return found;
+}
+
+std::optional<SongPlace> CheckedDocument::place_at(Position position) const {
+  return states_.place_at(shift_jis_, index_, position);
+}
+
+CarriedState CheckedDocument::state_before_line(uint64_t line_number) const {
+  return states_.state_before_line(shift_jis_, index_, line_number);
 }
 
 }  // namespace vodiv

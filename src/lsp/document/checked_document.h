@@ -2,13 +2,14 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/check_file.h"
 #include "lsp/document/document_text.h"
-#include "lsp/document/position_map.h"
+#include "lsp/document/line_index.h"
 #include "lsp/document/song_states.h"
 
 namespace vodiv {
@@ -26,64 +27,81 @@ struct PlacedDiagnostic {
   int whole_note_count = 0;
   ResultCode code = ResultCode::OK;
   // The construct or command it concerns, for the answers that read it
-  // again: where it begins, in the tool's line and in the editor's text, the
-  // line's first byte in shift_jis, and the settings it was read with.
+  // again: where it begins, in the tool's line and in the editor's text,
+  // and the settings it was read with.
   uint32_t begin = 0;
   Position begin_at;
-  uint32_t line_start = 0;
   uint32_t settings = kNoSettings;
 };
 
-// An expanded construct; what the constructs of one line share is kept once.
+// An expanded construct, in a few words: where it stands in the editor is
+// worked out from the line index when asked for.
 struct PlacedExpansion {
-  Range range;              // the construct as written
-  uint32_t line = 0;        // of CheckedDocument::lines
-  uint32_t settings = 0;    // of CheckedDocument::settings
-  uint32_t column = 0;      // its '{' in the tool's line
-  uint32_t end_column = 0;  // just past its suffix
-  uint32_t expansion = 0;   // where its expansion starts in expansion_text
+  uint32_t line_number = 0;  // the tool's, from 1
+  uint32_t settings = 0;     // those it was expanded with
+  uint32_t column = 0;       // its '{' in the tool's line
+  uint32_t end_column = 0;   // just past its suffix
+  uint32_t expansion = 0;    // where its expansion starts in the expansions' text
   uint32_t expansion_end = 0;
 };
 
-struct ExpansionLine {
-  uint64_t line_number = 0;
-  uint32_t start = 0;  // in line_text
-  uint32_t size = 0;
-};
-
 // What the conversion found in an editor's text, in the editor's positions.
-// It costs the text in Shift_JIS and a few words for each construct and
-// diagnostic.
-struct CheckedDocument {
-  // In blocks, not one array: an array that doubles as it grows holds up
-  // to three times its contents meanwhile.
-  std::deque<PlacedDiagnostic> diagnostics;
-  std::deque<PlacedExpansion> expansions;  // in file order
-  std::deque<ExpansionLine> lines;         // those with a construct
-  std::string shift_jis;                   // the text as the file holds it
-  PositionMap positions;                   // of the tool's lines in shift_jis
-  std::vector<FileSettings> settings;
-  std::string expansion_text;
-  SongStates states;  // the state in force at any place
-
-  std::string_view expansion_of(const PlacedExpansion& expansion) const;
-  // The tool's line that starts at this byte of shift_jis.
-  std::string line_at(uint32_t start) const;
-  // The construct as the explanation takes it.
-  ExpansionNote note_of(const PlacedExpansion& expansion) const;
-  // The index in `settings` of these, kept once for a run of records that
-  // share them.
-  uint32_t keep_settings(const FileSettings& in_force);
-};
-
-// Converts the text as vodiv -S would convert the file that holds it; the
-// text is let go of as soon as it is turned into Shift_JIS.
-CheckedDocument check_document(const std::string& name, std::string utf8_text,
+// It costs the text in Shift_JIS, a few words for each construct and
+// diagnostic, and the line index.
+class CheckedDocument {
+ public:
+  // Converts the text as vodiv -S would convert the file that holds it; the
+  // text is let go of as soon as it is turned into Shift_JIS.
+  static CheckedDocument check(const std::string& name, std::string utf8_text,
                                PositionEncoding encoding);
 
-// The expansions whose construct holds the position, or touches the range.
-const PlacedExpansion* expansion_at(const CheckedDocument& document, Position position);
-std::vector<const PlacedExpansion*> expansions_touching(const CheckedDocument& document,
-                                                        const Range& range);
+  const std::deque<PlacedDiagnostic>& diagnostics() const { return diagnostics_; }
+  // In file order.
+  const std::deque<PlacedExpansion>& expansions() const { return expansions_; }
+  // The text as the file holds it.
+  std::string_view shift_jis() const { return shift_jis_; }
+
+  Range range_of(const PlacedExpansion& expansion) const;
+  std::string_view expansion_of(const PlacedExpansion& expansion) const;
+  // The construct as the explanation takes it.
+  ExpansionNote note_of(const PlacedExpansion& expansion) const;
+  const FileSettings& settings_of(const PlacedExpansion& expansion) const;
+  // None for a fault of the whole file.
+  const FileSettings* settings_of(const PlacedDiagnostic& diagnostic) const;
+
+  // The tool's line (from 1), without its carriage returns and cut at a
+  // Ctrl-Z, with its feed.
+  std::string tool_line(uint64_t line_number) const;
+  // Where bytes [start, end) of the tool's line stand in the editor.
+  Range place(uint64_t line_number, size_t start, size_t end) const;
+
+  // The expansion whose construct holds the position; the last one on the
+  // position's line that starts before it; those that touch the range.
+  const PlacedExpansion* expansion_at(Position position) const;
+  const PlacedExpansion* expansion_started_before(Position position) const;
+  std::vector<const PlacedExpansion*> expansions_touching(const Range& range) const;
+
+  // What stands at a position, in the state there; none past a line's end.
+  std::optional<SongPlace> place_at(Position position) const;
+  // The state carried into the tool's line (from 1).
+  CarriedState state_before_line(uint64_t line_number) const;
+
+ private:
+  class Placer;  // fills it as the conversion goes
+
+  // The expansions of the tool's line that holds the editor's line.
+  std::pair<size_t, size_t> expansions_on(uint32_t editor_line) const;
+  uint32_t keep_settings(const FileSettings& in_force);
+
+  // In blocks, not one array: an array that doubles as it grows holds up
+  // to three times its contents meanwhile.
+  std::deque<PlacedDiagnostic> diagnostics_;
+  std::deque<PlacedExpansion> expansions_;
+  std::string shift_jis_;
+  LineIndex index_;
+  std::vector<FileSettings> settings_;
+  std::string expansion_text_;
+  SongStates states_;
+};
 
 }  // namespace vodiv

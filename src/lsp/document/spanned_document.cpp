@@ -1,7 +1,5 @@
 #include "lsp/document/spanned_document.h"
 
-#include <algorithm>
-
 #include "host/byte_io.h"
 #include "host/text_file.h"
 
@@ -13,7 +11,7 @@ namespace {
 // the line's diagnostics is kept track of between questions.
 class ErrorPlaces {
  public:
-  explicit ErrorPlaces(const CheckedDocument& document) : diagnostics_(document.diagnostics) {}
+  explicit ErrorPlaces(const CheckedDocument& document) : diagnostics_(document.diagnostics()) {}
 
   bool at(uint64_t line_number, size_t column) {
     while (next_ < diagnostics_.size() && diagnostics_[next_].line_number < line_number) {
@@ -37,7 +35,7 @@ class ErrorPlaces {
 }  // namespace
 
 void visit_spanned_lines(const CheckedDocument& document, const SpannedLineSink& sink) {
-  ViewSource source(document.shift_jis);
+  ViewSource source(document.shift_jis());
   TextReader reader = make_text_reader(source, size_t{1} << 16);
   LexicalState state;
   ErrorPlaces errors(document);
@@ -48,15 +46,6 @@ void visit_spanned_lines(const CheckedDocument& document, const SpannedLineSink&
   while (read_text_lines(reader, lines) == ReadStatus::LINES) {
     read_lexical_spans(lines, state, sink, fails_at);
   }
-}
-
-Range place_span(const CheckedDocument& document, uint64_t line_number, size_t start, size_t end) {
-  const PositionMap& map = document.positions;
-  Range range;
-  range.start = map.position(document.shift_jis, line_number, start, ByteSide::START);
-  range.end = map.position(document.shift_jis, line_number, std::max(start, end), ByteSide::END);
-  range.end = std::max(range.start, range.end);
-  return range;
 }
 
 }  // namespace vodiv

@@ -15,9 +15,6 @@ namespace vodiv {
 // answer needs is worked out as the lines go by.
 void visit_spanned_lines(const CheckedDocument& document, const SpannedLineSink& sink);
 
-// Where bytes [start, end) of the tool's line stand in the editor.
-Range place_span(const CheckedDocument& document, uint64_t line_number, size_t start, size_t end);
-
 // The bytes of a line before its feed.
 inline size_t content_end(const SpannedLine& line) {
   return !line.text.empty() && line.text.back() == '\n' ? line.text.size() - 1 : line.text.size();

@@ -32,15 +32,14 @@ std::optional<PlacedConstruct> read_construct(std::string line, size_t brace, Po
 
 std::optional<PlacedConstruct> construct_of(const CheckedDocument& document,
                                             const PlacedDiagnostic& diagnostic) {
-  if (diagnostic.settings == kNoSettings) {
+  const FileSettings* settings = document.settings_of(diagnostic);
+  if (settings == nullptr) {
     return std::nullopt;
   }
-  std::optional<PlacedConstruct> construct =
-      read_construct(document.line_at(diagnostic.line_start), diagnostic.begin, diagnostic.begin_at,
-                     document.settings[diagnostic.settings]);
+  std::optional<PlacedConstruct> construct = read_construct(
+      document.tool_line(diagnostic.line_number), diagnostic.begin, diagnostic.begin_at, *settings);
   if (construct.has_value()) {
-    construct->carried = state_before_line(document.shift_jis, document.states,
-                                           diagnostic.line_number, diagnostic.line_start);
+    construct->carried = document.state_before_line(diagnostic.line_number);
   }
   return construct;
 }

@@ -155,7 +155,7 @@ void visit_quick_fixes(const CheckedDocument* document, const Range& range,
   if (document == nullptr) {
     return;
   }
-  for (const PlacedDiagnostic& diagnostic : document->diagnostics) {
+  for (const PlacedDiagnostic& diagnostic : document->diagnostics()) {
     if (!has_quick_fix(diagnostic.code) || diagnostic.begin_at.line < range.start.line ||
         diagnostic.begin_at.line > range.end.line) {
       continue;

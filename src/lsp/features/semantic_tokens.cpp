@@ -66,7 +66,7 @@ class TokenMaker {
  private:
   // An error's stretch runs from the first byte of what it concerns.
   bool fails(uint64_t line_number, const LexicalSpan& span) {
-    const auto& diagnostics = document_.diagnostics;
+    const auto& diagnostics = document_.diagnostics();
     while (next_ < diagnostics.size() && diagnostics[next_].line_number < line_number) {
       ++next_;
     }
@@ -87,7 +87,7 @@ class TokenMaker {
     if (start >= end) {
       return;
     }
-    const Range range = place_span(document_, line_number, start, end);
+    const Range range = document_.place(line_number, start, end);
     if (range.start.line != range.end.line || range.start == range.end) {
       return;
     }

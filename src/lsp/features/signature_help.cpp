@@ -13,18 +13,15 @@ namespace {
 // suffix reaches it: one that converted, or one that a diagnostic concerns.
 std::optional<PlacedConstruct> construct_reaching(const CheckedDocument& document,
                                                   Position position) {
-  const auto after = std::lower_bound(
-      document.expansions.begin(), document.expansions.end(), position,
-      [](const PlacedExpansion& expansion, Position at) { return expansion.range.start < at; });
-  if (after != document.expansions.begin()) {
-    const PlacedExpansion& expansion = *(after - 1);
-    if (expansion.range.start.line == position.line && position <= expansion.range.end) {
-      return read_construct(document.line_at(document.lines[expansion.line].start),
-                            expansion.column, expansion.range.start,
-                            document.settings[expansion.settings]);
+  const PlacedExpansion* expansion = document.expansion_started_before(position);
+  if (expansion != nullptr) {
+    const Range range = document.range_of(*expansion);
+    if (range.start.line == position.line && position <= range.end) {
+      return read_construct(document.tool_line(expansion->line_number), expansion->column,
+                            range.start, document.settings_of(*expansion));
     }
   }
-  for (const PlacedDiagnostic& diagnostic : document.diagnostics) {
+  for (const PlacedDiagnostic& diagnostic : document.diagnostics()) {
     if (diagnostic.begin_at.line != position.line || !(diagnostic.begin_at < position)) {
       continue;
     }

@@ -13,7 +13,7 @@ const Workspace::Document& Workspace::open(const std::string& uri, std::string u
   documents_.erase(uri);
   Document document;
   document.version = version;
-  document.checked = check_document(uri, std::move(utf8_text), encoding_);
+  document.checked = CheckedDocument::check(uri, std::move(utf8_text), encoding_);
   return documents_.insert_or_assign(uri, std::move(document)).first->second;
 }
 
@@ -31,11 +31,12 @@ std::optional<HoverAnswer> hover_answer(const CheckedDocument* document, Positio
   if (document == nullptr) {
     return std::nullopt;
   }
-  const PlacedExpansion* expansion = expansion_at(*document, position);
+  const PlacedExpansion* expansion = document->expansion_at(position);
   if (expansion != nullptr) {
-    return HoverAnswer{hover_markdown(document->note_of(*expansion)), expansion->range};
+    return HoverAnswer{hover_markdown(document->note_of(*expansion)),
+                       document->range_of(*expansion)};
   }
-  const std::optional<SongPlace> song = song_place(document->shift_jis, document->states, position);
+  const std::optional<SongPlace> song = document->place_at(position);
   if (!song.has_value()) {
     return std::nullopt;
   }
@@ -52,12 +53,12 @@ void visit_hints(const CheckedDocument* document, const Range& range,
     return;
   }
   ExpansionAnswer answer;
-  for (const PlacedExpansion& expansion : document->expansions) {
-    const Position at = expansion.range.end;
+  for (const PlacedExpansion& expansion : document->expansions()) {
+    answer.range = document->range_of(expansion);
+    const Position at = answer.range.end;
     if (at < range.start || range.end < at) {
       continue;
     }
-    answer.range = expansion.range;
     answer.text = shift_jis_to_utf8_replacing(document->expansion_of(expansion));
     visit(answer);
   }
@@ -69,8 +70,8 @@ void visit_replacements(const CheckedDocument* document, const Range& range,
     return;
   }
   ExpansionAnswer answer;
-  for (const PlacedExpansion* expansion : expansions_touching(*document, range)) {
-    answer.range = expansion->range;
+  for (const PlacedExpansion* expansion : document->expansions_touching(range)) {
+    answer.range = document->range_of(*expansion);
     answer.text = shift_jis_to_utf8_replacing(document->expansion_of(*expansion));
     visit(answer);
   }

@@ -451,7 +451,7 @@ class ServerSession {
   void open(DocumentContent& content) {
     const Workspace::Document& document =
         server_.workspace_.open(content.uri, std::move(content.text), content.version);
-    publish(content.uri, &document.version, &document.checked.diagnostics);
+    publish(content.uri, &document.version, &document.checked.diagnostics());
   }
 
   // Produced in pieces: a song with an error on every line has millions.

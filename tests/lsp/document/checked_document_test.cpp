@@ -14,15 +14,15 @@ namespace {
 using Found = std::tuple<int, uint64_t, size_t, size_t>;  // code (0: an expansion), line, columns
 
 std::vector<Found> found_in(const std::string& text) {
-  const CheckedDocument document = check_document("song.upi", text, PositionEncoding::UTF16);
+  const CheckedDocument document =
+      CheckedDocument::check("song.upi", text, PositionEncoding::UTF16);
   std::vector<Found> found;
-  for (const PlacedDiagnostic& placed : document.diagnostics) {
+  for (const PlacedDiagnostic& placed : document.diagnostics()) {
     found.emplace_back(code_number(placed.code), placed.line_number, placed.column,
                        placed.end_column);
   }
-  for (const PlacedExpansion& placed : document.expansions) {
-    found.emplace_back(0, document.lines[placed.line].line_number, placed.column,
-                       placed.end_column);
+  for (const PlacedExpansion& placed : document.expansions()) {
+    found.emplace_back(0, placed.line_number, placed.column, placed.end_column);
   }
   return found;
 }
@@ -79,7 +79,8 @@ TEST(CheckDocument, RebuildsEachConstructAsTheConversionSawIt) {
   };
   for (const std::string& song : songs) {
     SCOPED_TRACE(song);
-    const CheckedDocument document = check_document("song.upi", song, PositionEncoding::UTF16);
+    const CheckedDocument document =
+        CheckedDocument::check("song.upi", song, PositionEncoding::UTF16);
     StringSource source(DocumentText(song).shift_jis());
     const CheckedFile file = check_source("song.upi", source, true);
     std::vector<const ExpansionNote*> seen;
@@ -88,10 +89,10 @@ TEST(CheckDocument, RebuildsEachConstructAsTheConversionSawIt) {
         seen.push_back(note);
       }
     }
-    ASSERT_EQ(document.expansions.size(), seen.size());
+    ASSERT_EQ(document.expansions().size(), seen.size());
     ASSERT_FALSE(seen.empty());
     for (size_t idx = 0; idx < seen.size(); ++idx) {
-      const ExpansionNote kept = document.note_of(document.expansions[idx]);
+      const ExpansionNote kept = document.note_of(document.expansions()[idx]);
       EXPECT_EQ(kept.line_number, seen[idx]->line_number) << idx;
       EXPECT_EQ(kept.line, seen[idx]->line) << idx;
       EXPECT_EQ(kept.column, seen[idx]->column) << idx;
@@ -104,14 +105,14 @@ TEST(CheckDocument, RebuildsEachConstructAsTheConversionSawIt) {
 
 TEST(CheckDocument, PlacesDiagnosticsAndConstructsInTheEditorsPositions) {
   const CheckedDocument document =
-      check_document("song.upi", ";日本\n'A ;語; {ce}4 {ce}4,0\n", PositionEncoding::UTF16);
-  ASSERT_EQ(document.expansions.size(), 1U);
-  EXPECT_EQ(document.expansions[0].range, (Range{{1, 7}, {1, 12}}));
-  ASSERT_EQ(document.diagnostics.size(), 1U);
-  EXPECT_EQ(document.diagnostics[0].code, ResultCode::FIELD_BELOW_1);
-  EXPECT_EQ(document.diagnostics[0].range, (Range{{1, 19}, {1, 20}}));
-  EXPECT_EQ(expansion_at(document, Position{1, 11}), &document.expansions[0]);
-  EXPECT_EQ(expansion_at(document, Position{1, 12}), nullptr);
+      CheckedDocument::check("song.upi", ";日本\n'A ;語; {ce}4 {ce}4,0\n", PositionEncoding::UTF16);
+  ASSERT_EQ(document.expansions().size(), 1U);
+  EXPECT_EQ(document.range_of(document.expansions()[0]), (Range{{1, 7}, {1, 12}}));
+  ASSERT_EQ(document.diagnostics().size(), 1U);
+  EXPECT_EQ(document.diagnostics()[0].code, ResultCode::FIELD_BELOW_1);
+  EXPECT_EQ(document.diagnostics()[0].range, (Range{{1, 19}, {1, 20}}));
+  EXPECT_EQ(document.expansion_at(Position{1, 11}), &document.expansions()[0]);
+  EXPECT_EQ(document.expansion_at(Position{1, 12}), nullptr);
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ TEST(SongStates, TheStateFromACheckpointIsTheStateFromTheTop) {
   for (int line = 0; line < 7000; ++line) {
     text += kLines[(line * 7 + line / 5) % std::size(kLines)];
   }
-  const CheckedDocument document = check_document("song.upi", text, PositionEncoding::UTF16);
-  ASSERT_GT(document.states.checkpoints.size(), 3U);
+  const CheckedDocument document =
+      CheckedDocument::check("song.upi", text, PositionEncoding::UTF16);
   for (const uint32_t line : {0U, 2047U, 2048U, 2049U, 4100U, 6999U}) {
     const size_t start = line == 0 ? 0 : [&] {
       size_t offset = 0;
@@ -45,8 +45,7 @@ TEST(SongStates, TheStateFromACheckpointIsTheStateFromTheTop) {
     // Every character of the line, the last included.
     for (uint32_t column = 0; column < this_line.size(); ++column) {
       SCOPED_TRACE(testing::Message() << "line " << line << " column " << column);
-      const std::optional<SongPlace> song =
-          song_place(document.shift_jis, document.states, Position{line, column});
+      const std::optional<SongPlace> song = document.place_at(Position{line, column});
       ASSERT_TRUE(song.has_value());
       const PlaceState expected = walked_from_the_top(text, line, column);
       EXPECT_EQ(song->place.kind, expected.kind);
@@ -63,15 +62,14 @@ TEST(SongStates, TheStateFromACheckpointIsTheStateFromTheTop) {
 
 TEST(SongStates, NoPlacePastALineOrTheText) {
   const CheckedDocument document =
-      check_document("song.upi", "'A c\r\n'A d\x1A'A e\n", PositionEncoding::UTF16);
+      CheckedDocument::check("song.upi", "'A c\r\n'A d\x1A'A e\n", PositionEncoding::UTF16);
   for (const Position at :
        {Position{0, 4}, Position{0, 5}, Position{1, 4}, Position{1, 5}, Position{2, 0}}) {
-    EXPECT_FALSE(song_place(document.shift_jis, document.states, at).has_value())
-        << at.line << ":" << at.character;
+    EXPECT_FALSE(document.place_at(at).has_value()) << at.line << ":" << at.character;
   }
-  EXPECT_TRUE(song_place(document.shift_jis, document.states, Position{1, 3}).has_value());
-  const CheckedDocument empty = check_document("song.upi", "", PositionEncoding::UTF16);
-  EXPECT_FALSE(song_place(empty.shift_jis, empty.states, Position{0, 0}).has_value());
+  EXPECT_TRUE(document.place_at(Position{1, 3}).has_value());
+  const CheckedDocument empty = CheckedDocument::check("song.upi", "", PositionEncoding::UTF16);
+  EXPECT_FALSE(empty.place_at(Position{0, 0}).has_value());
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ namespace {
 TEST(HoverRate, ARateOf127KeepsItsFigures) {
   // 63 semitones over 25 steps: 3150 / 25 + 1 = 127.
   const CheckedDocument document =
-      check_document("song.upi", "'A {c>>>>>d+}#26,1\n", PositionEncoding::UTF16);
-  ASSERT_TRUE(document.diagnostics.empty());
-  ASSERT_EQ(document.expansions.size(), 1U);
+      CheckedDocument::check("song.upi", "'A {c>>>>>d+}#26,1\n", PositionEncoding::UTF16);
+  ASSERT_TRUE(document.diagnostics().empty());
+  ASSERT_EQ(document.expansions().size(), 1U);
   const std::optional<HoverAnswer> answer = hover_answer(&document, Position{0, 4});
   ASSERT_TRUE(answer.has_value());
   const std::string& hover = answer->markdown;

@@ -13,10 +13,11 @@ namespace {
 
 // The hover of the song's only construct.
 std::string hover_of(const std::string& song) {
-  const CheckedDocument document = check_document("song.upi", song, PositionEncoding::UTF16);
-  EXPECT_EQ(document.expansions.size(), 1U) << song;
-  return document.expansions.empty() ? std::string()
-                                     : hover_markdown(document.note_of(document.expansions[0]));
+  const CheckedDocument document =
+      CheckedDocument::check("song.upi", song, PositionEncoding::UTF16);
+  EXPECT_EQ(document.expansions().size(), 1U) << song;
+  return document.expansions().empty() ? std::string()
+                                       : hover_markdown(document.note_of(document.expansions()[0]));
 }
 
 TEST(HoverMarkdown, EachKindOfConstructInFull) {

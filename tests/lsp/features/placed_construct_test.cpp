@@ -9,10 +9,10 @@ namespace {
 
 TEST(ConstructOf, ReadsAFailingConstructWithTheSettingsInForce) {
   // The comment's Japanese takes two bytes a character, one UTF-16 unit.
-  const CheckedDocument document = check_document(
+  const CheckedDocument document = CheckedDocument::check(
       "song.upi", "; title\n'A C96 {+f} ;日本; {cf}4,40 c\n", PositionEncoding::UTF16);
-  ASSERT_EQ(document.diagnostics.size(), 1U);
-  const PlacedDiagnostic& diagnostic = document.diagnostics[0];
+  ASSERT_EQ(document.diagnostics().size(), 1U);
+  const PlacedDiagnostic& diagnostic = document.diagnostics()[0];
   EXPECT_EQ(diagnostic.code, ResultCode::DELAY_TOO_LONG);
   const std::optional<PlacedConstruct> construct = construct_of(document, diagnostic);
   ASSERT_TRUE(construct.has_value());
@@ -27,10 +27,10 @@ TEST(ConstructOf, ReadsAFailingConstructWithTheSettingsInForce) {
 
 TEST(ConstructOf, NoneForACommandsFault) {
   const CheckedDocument document =
-      check_document("song.upi", "'A C300 {ce}4\n", PositionEncoding::UTF16);
-  ASSERT_EQ(document.diagnostics.size(), 1U);
-  EXPECT_EQ(document.diagnostics[0].code, ResultCode::NUMBER_OVER_255);
-  EXPECT_FALSE(construct_of(document, document.diagnostics[0]).has_value());
+      CheckedDocument::check("song.upi", "'A C300 {ce}4\n", PositionEncoding::UTF16);
+  ASSERT_EQ(document.diagnostics().size(), 1U);
+  EXPECT_EQ(document.diagnostics()[0].code, ResultCode::NUMBER_OVER_255);
+  EXPECT_FALSE(construct_of(document, document.diagnostics()[0]).has_value());
 }
 
 }  // namespace

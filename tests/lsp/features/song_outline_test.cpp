@@ -11,7 +11,7 @@ namespace vodiv {
 namespace {
 
 CheckedDocument checked(const std::string& text) {
-  return check_document("song.upi", text, PositionEncoding::UTF16);
+  return CheckedDocument::check("song.upi", text, PositionEncoding::UTF16);
 }
 
 struct FoldCase {

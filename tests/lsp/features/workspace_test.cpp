@@ -31,16 +31,27 @@ Found replacements(const Workspace& workspace, const Range& range) {
 
 TEST(Workspace, AVersionReplacesTheLastAndClosingForgetsTheDocument) {
   Workspace workspace;
-  EXPECT_EQ(workspace.open(kUri, "'A {ce}4 {ce}4,300\n", 1).checked.diagnostics.size(), 1U);
+  EXPECT_EQ(workspace.open(kUri, "'A {ce}4 {ce}4,300\n", 1).checked.diagnostics().size(), 1U);
   const Workspace::Document& second = workspace.open(kUri, "'A {ce}4 {ceg}4\n", 2);
   EXPECT_EQ(second.version, 2);
-  EXPECT_TRUE(second.checked.diagnostics.empty());
+  EXPECT_TRUE(second.checked.diagnostics().empty());
   EXPECT_EQ(
       hints(workspace, Range{{0, 0}, {1, 0}}),
       (Found{{Range{{0, 3}, {0, 8}}, "c4_e1,1,7"}, {Range{{0, 9}, {0, 15}}, "c#11e#10g#11"}}));
   workspace.close(kUri);
   EXPECT_EQ(workspace.find(kUri), nullptr);
   EXPECT_TRUE(hints(workspace, Range{{0, 0}, {1, 0}}).empty());
+}
+
+// A lone carriage return ends the editor's line and not the tool's: a
+// construct just before one ends on its own line, not at the next line's
+// start.
+TEST(Workspace, AConstructBeforeALoneCarriageReturnEndsOnItsLine) {
+  Workspace workspace;
+  workspace.open(kUri, "'A c {ce}4\r d {ceg}4\r\n", 1);
+  EXPECT_EQ(
+      hints(workspace, Range{{0, 0}, {2, 0}}),
+      (Found{{Range{{0, 5}, {0, 10}}, "c4_e1,1,7"}, {Range{{1, 3}, {1, 9}}, "c#11e#10g#11"}}));
 }
 
 TEST(Workspace, HintsStandAtTheConstructsEndAndReplacementsTouchTheRange) {

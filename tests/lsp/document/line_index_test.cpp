@@ -1,15 +1,17 @@
-#include "lsp/document/position_map.h"
+#include "lsp/document/line_index.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace vodiv {
 namespace {
 
-// A text with the map of its positions in one encoding.
+// A text with the index of its lines in one encoding.
 class Placer {
  public:
   Placer(const std::string& utf8, PositionEncoding encoding)
@@ -20,7 +22,7 @@ class Placer {
 
  private:
   DocumentText text_;
-  PositionMap map_;
+  LineIndex map_;
 };
 
 struct PositionCase {
@@ -33,7 +35,7 @@ struct PositionCase {
   Position utf8;
 };
 
-TEST(PositionMap, MapsTheToolsByteColumnsToTheEditorsPositions) {
+TEST(LineIndex, MapsTheToolsByteColumnsToTheEditorsPositions) {
   const ByteSide start = ByteSide::START;
   const ByteSide end = ByteSide::END;
   // "日本" is two bytes a character in Shift_JIS, three in UTF-8, one unit
@@ -56,6 +58,15 @@ TEST(PositionMap, MapsTheToolsByteColumnsToTheEditorsPositions) {
        {1, 1},
        {1, 1}},
       {"a lone carriage return ends the editor's line", "ab\rc{ce}\n", 1, 3, start, {1, 1}, {1, 1}},
+      {"a start passes the lone carriage return before it", "ab\rc\n", 1, 2, start, {1, 0}, {1, 0}},
+      {"an end stops before the lone carriage return after it",
+       "ab\rc\n",
+       1,
+       2,
+       end,
+       {0, 2},
+       {0, 2}},
+      {"and so does the end of a span after kanji", "日\rc\n", 1, 2, end, {0, 1}, {0, 3}},
       {"a line the tool never read", "ab\ncd", 5, 0, start, {1, 2}, {1, 2}},
       {"the text ends at a Ctrl-Z", "ab\x1A\ncd\n", 2, 0, start, {2, 0}, {2, 0}},
       {"past a last line without a feed", "'A 日", 1, 9, end, {0, 4}, {0, 6}},
@@ -70,7 +81,7 @@ TEST(PositionMap, MapsTheToolsByteColumnsToTheEditorsPositions) {
 
 // One text asked for every place of its lines in turn, forwards and then
 // backwards, gives what a text asked once for each gives.
-TEST(PositionMap, APositionDoesNotDependOnThoseAskedBefore) {
+TEST(LineIndex, APositionDoesNotDependOnThoseAskedBefore) {
   const std::string utf8 = ";日本\r\n'A ｶﾅ\t{ce}4 語\rb\n\n😀{c}\x1A\nx";
   std::vector<std::tuple<uint64_t, size_t, ByteSide, PositionEncoding>> asked;
   for (const PositionEncoding encoding : {PositionEncoding::UTF16, PositionEncoding::UTF8}) {
@@ -92,6 +103,43 @@ TEST(PositionMap, APositionDoesNotDependOnThoseAskedBefore) {
                    << (encoding == PositionEncoding::UTF8 ? " utf-8" : ""));
       const Placer& shared = encoding == PositionEncoding::UTF8 ? shared_utf8 : shared_utf16;
       EXPECT_EQ(shared.at(line, column, side), Placer(utf8, encoding).at(line, column, side));
+    }
+  }
+}
+
+struct CharacterCase {
+  Position at;
+  PositionEncoding encoding;
+  std::optional<std::pair<uint64_t, size_t>> found;  // the tool's line and byte
+};
+
+TEST(LineIndex, FindsTheCharacterAtAnEditorsPosition) {
+  const std::string utf8 = ";日本\r\n'A ｶﾅ {ce}\rb\n😀c\x1Ax\n";
+  const DocumentText text(utf8);
+  const PositionEncoding utf16 = PositionEncoding::UTF16;
+  const PositionEncoding utf8_units = PositionEncoding::UTF8;
+  using Found = std::pair<uint64_t, size_t>;
+  const std::vector<CharacterCase> cases = {
+      {{0, 0}, utf16, Found{1, 0}},      {{0, 1}, utf16, Found{1, 1}},
+      {{0, 2}, utf16, Found{1, 3}},      {{0, 3}, utf16, std::nullopt},  // the CR before the feed
+      {{1, 3}, utf16, Found{2, 3}},      {{1, 4}, utf16, Found{2, 4}},
+      {{1, 9}, utf16, Found{2, 9}},      {{1, 10}, utf16, std::nullopt},  // the lone CR
+      {{2, 0}, utf16, Found{2, 10}},     {{2, 1}, utf16, std::nullopt},
+      {{3, 1}, utf16, Found{3, 0}},      {{3, 2}, utf16, Found{3, 1}},
+      {{3, 3}, utf16, std::nullopt},  // the Ctrl-Z ends the tool's text
+      {{4, 0}, utf16, std::nullopt},     {{0, 3}, utf8_units, Found{1, 1}},
+      {{0, 4}, utf8_units, Found{1, 3}}, {{3, 3}, utf8_units, Found{3, 0}},
+      {{3, 4}, utf8_units, Found{3, 1}},
+  };
+  for (const CharacterCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.line << ":" << c.at.character
+                                    << (c.encoding == utf8_units ? " utf-8" : ""));
+    const LineIndex index(text.shift_jis(), text.characters(), c.encoding);
+    const auto found = index.character_at(text.shift_jis(), c.at);
+    ASSERT_EQ(found.has_value(), c.found.has_value());
+    if (found.has_value()) {
+      EXPECT_EQ(found->line_number, c.found->first);
+      EXPECT_EQ(found->column, c.found->second);
     }
   }
 }
