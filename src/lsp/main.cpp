@@ -12,6 +12,7 @@
 #include "lsp/features/lsp_messages.h"
 #include "lsp/session/server.h"
 #include "lsp/transport/transport.h"
+#include "lsp/transport/transport_messages.h"
 
 namespace {
 

@@ -7,25 +7,9 @@
 #include <vector>
 
 #include "host/shift_jis_encode.h"
+#include "lsp/protocol/positions.h"
 
 namespace vodiv {
-
-// How the editor counts the characters of a line.
-enum class PositionEncoding : uint8_t { UTF16, UTF8 };
-
-// A place in the editor's text: its line and its character, both from 0.
-struct Position {
-  uint32_t line = 0;
-  uint32_t character = 0;
-  friend bool operator==(const Position&, const Position&) = default;
-  friend auto operator<=>(const Position&, const Position&) = default;
-};
-
-struct Range {
-  Position start;
-  Position end;
-  friend bool operator==(const Range&, const Range&) = default;
-};
 
 // Which side of a byte a position stands on: before the character that holds
 // it, or, for the end of a stretch, after it.

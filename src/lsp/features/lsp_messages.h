@@ -33,17 +33,8 @@ std::string_view shutting_down_text();
 std::string_view internal_error_text();
 std::string too_deep_text(int most_levels);
 
-// A line on standard error for a message that could not be read.
-std::string skipped_message_text(std::string_view reason);
-std::string_view no_content_length_text();
-std::string_view bad_content_length_text();
-std::string_view oversized_message_text();
-std::string_view cut_off_message_text();
-std::string_view malformed_header_text();
-std::string_view unreadable_input_text();
-
-// The last line on standard error before the server gives up.
-std::string write_failed_text(std::string_view error);
+// The last line on standard error before the server gives up for want of
+// memory; the transport's own lines are in transport/transport_messages.h.
 std::string_view lsp_out_of_memory_text();
 
 // The pieces of a hover, in Markdown.

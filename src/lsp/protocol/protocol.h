@@ -1,14 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-#include "check/json.h"
-#include "host/byte_io.h"
-#include "lsp/document/document_text.h"
+#include "lsp/protocol/positions.h"
 
 namespace vodiv {
 
@@ -83,51 +80,5 @@ bool decode_did_close(const nlohmann::json& params, std::string& uri, std::strin
 // A request about a whole document: outline, folding, colours.
 bool decode_document_params(const nlohmann::json& params, std::string& uri, std::string& error);
 InitializeOptions decode_initialize(const nlohmann::json& params);
-
-// JSON text, written as the library writes it (keys in order, no spaces),
-// for answers too large to be built as values first; a string is written
-// by vodiv-check's writer (check/json.h), which both tools share.
-std::string json_text(const nlohmann::json& value);
-void append_position(std::string& out, const Position& position);
-void append_range(std::string& out, const Range& range);
-
-// A message's text as it is produced, in pieces: the producer runs once to
-// count the bytes and once to hand them on, so that a long answer (the
-// hints of a whole document) is never held whole.
-class TextPieces {
- public:
-  // With no sink the bytes are only counted.
-  explicit TextPieces(ByteSink* sink) : sink_(sink) {}
-
-  std::string& text() { return held_; }  // to append to
-  void flush_if_full() {
-    if (held_.size() >= kPiece) {
-      flush();
-    }
-  }
-  void flush();
-  size_t size() const { return counted_; }
-  bool failed() const { return failed_; }
-
- private:
-  static constexpr size_t kPiece = size_t{1} << 16;
-  ByteSink* sink_;
-  std::string held_;
-  size_t counted_ = 0;
-  bool failed_ = false;
-};
-
-using TextProducer = std::function<void(TextPieces&)>;
-
-// A message for the client: its text, or what produces it.
-struct OutgoingMessage {
-  std::string text;
-  TextProducer produce;
-};
-
-// Whole messages, as text.
-std::string result_response_text(const nlohmann::json& id, std::string_view result);
-std::string error_response_text(const nlohmann::json* id, int code, std::string_view message);
-std::string notification_text(std::string_view method, std::string_view params);
 
 }  // namespace vodiv

@@ -5,12 +5,13 @@
 
 #include "check/options.h"
 #include "lsp/features/completion.h"
+#include "lsp/features/construct_answers.h"
 #include "lsp/features/lsp_messages.h"
-#include "lsp/features/quick_fixes.h"
-#include "lsp/features/semantic_tokens.h"
 #include "lsp/features/signature_help.h"
+#include "lsp/protocol/encoding.h"
 #include "lsp/protocol/protocol.h"
-#include "lsp/session/outline_answers.h"
+#include "lsp/session/answers.h"
+#include "lsp/transport/transport_messages.h"
 
 namespace vodiv {
 
@@ -18,83 +19,47 @@ namespace {
 
 using nlohmann::json;
 
-enum DiagnosticSeverity : int { SEVERITY_ERROR = 1, SEVERITY_WARNING = 2 };
-enum TextDocumentSyncKind : int { SYNC_FULL = 1 };
-
-// A request's result as JSON text, or the error it gives.
-struct Answer {
-  std::string result;
+// What a request gives: its result as JSON text, or produced in pieces for
+// one that may be long, or the error it raises.
+struct RequestResult {
+  std::string text;
+  TextProducer produce;
   int error_code = 0;
   std::string error_message;
-  TextProducer produce_result;  // in place of the text, for one that may be long
 };
 
-Answer result_of(std::string text) {
-  Answer answer;
-  answer.result = std::move(text);
-  return answer;
+RequestResult result_text(std::string text) {
+  RequestResult result;
+  result.text = std::move(text);
+  return result;
 }
 
-Answer failure(int code, std::string message) {
-  Answer answer;
-  answer.error_code = code;
-  answer.error_message = std::move(message);
-  return answer;
+RequestResult result_produced(TextProducer produce) {
+  RequestResult result;
+  result.produce = std::move(produce);
+  return result;
 }
 
-Answer invalid_params(const std::string& detail) {
+RequestResult failure(int code, std::string message) {
+  RequestResult result;
+  result.error_code = code;
+  result.error_message = std::move(message);
+  return result;
+}
+
+RequestResult invalid_params(const std::string& detail) {
   return failure(INVALID_PARAMS, invalid_params_text(detail));
 }
 
-void append_diagnostic(std::string& out, const PlacedDiagnostic& placed, MessageLanguage language) {
-  out += "{\"code\":";
-  out += std::to_string(code_number(placed.code));
-  out += ",\"message\":";
-  append_json_string(out, check_message(placed.code, placed.whole_note_count, language));
-  out += ",\"range\":";
-  append_range(out, placed.range);
-  out += ",\"severity\":";
-  out += std::to_string(placed.code == ResultCode::WARNING ? SEVERITY_WARNING : SEVERITY_ERROR);
-  out += ",\"source\":";
-  append_json_string(out, lsp_source_name());
-  out += '}';
-}
-
-enum CompletionKind : int { COMPLETION_SNIPPET = 15 };
-enum InsertTextFormat : int { INSERT_SNIPPET = 2 };
-
-json range_json(const Range& range) {
-  const auto position = [](const Position& at) {
-    return json{{"line", at.line}, {"character", at.character}};
-  };
-  return json{{"start", position(range.start)}, {"end", position(range.end)}};
-}
-
-json completion_items(const BraceCompletion& completion) {
-  json items = json::array();
-  for (const BraceSnippet& snippet : completion.snippets) {
-    items.push_back(json{
-        {"label", snippet.label},
-        {"kind", COMPLETION_SNIPPET},
-        {"detail", snippet.detail},
-        {"documentation", {{"kind", "markdown"}, {"value", snippet.documentation}}},
-        {"insertTextFormat", INSERT_SNIPPET},
-        {"sortText", std::to_string(items.size())},
-        {"textEdit", {{"range", range_json(completion.replaced)}, {"newText", snippet.snippet}}}});
-  }
-  return items;
-}
-
-}  // namespace
-
-// One message's handling, with the server's state at hand.
-class ServerSession {
+// One message's handling: its envelope read, its method found and run
+// with the server's state at hand.
+class MessageDispatch {
  public:
-  ServerSession(LanguageServer& server, ServerOutput& out) : server_(server), out_(out) {}
+  MessageDispatch(ServerState& state, Replies& out) : state_(state), out_(out) {}
 
-  void handle(ParsedMessage& parsed) {
+  void dispatch(ParsedMessage& parsed) {
     if (!parsed.valid) {
-      send(error_response_text(nullptr, PARSE_ERROR, parse_error_text()));
+      send(error_message(nullptr, PARSE_ERROR, parse_error_text()));
       return;
     }
     if (parsed.too_deep) {
@@ -102,7 +67,7 @@ class ServerSession {
       return;
     }
     if (!parsed.value.is_object()) {
-      send(error_response_text(nullptr, INVALID_REQUEST, invalid_request_text()));
+      send(error_message(nullptr, INVALID_REQUEST, invalid_request_text()));
       return;
     }
     const Envelope envelope = read_envelope(parsed.value);
@@ -118,14 +83,14 @@ class ServerSession {
       case Envelope::Kind::RESPONSE:
         break;
       case Envelope::Kind::INVALID:
-        send(error_response_text(envelope.id, INVALID_REQUEST, invalid_request_text()));
+        send(error_message(envelope.id, INVALID_REQUEST, invalid_request_text()));
         break;
     }
   }
 
  private:
-  using RequestHandler = Answer (ServerSession::*)(json& params);
-  using NotificationHandler = void (ServerSession::*)(json& params);
+  using RequestHandler = RequestResult (MessageDispatch::*)(json& params);
+  using NotificationHandler = void (MessageDispatch::*)(json& params);
   struct RequestMethod {
     std::string_view name;
     RequestHandler handle;
@@ -135,16 +100,14 @@ class ServerSession {
     NotificationHandler handle;
   };
 
-  void send(std::string message) {
-    out_.messages.push_back(OutgoingMessage{std::move(message), {}});
-  }
+  void send(OutgoingMessage message) { out_.messages.push_back(std::move(message)); }
 
   // Nothing of a message nested too deep is read but whether it asks.
   void too_deep(json& message) {
     const std::string reason = too_deep_text(kMaxNesting);
     const Envelope envelope = read_envelope(message);
     if (envelope.id != nullptr && envelope.kind != Envelope::Kind::RESPONSE) {
-      send(error_response_text(envelope.id, INVALID_REQUEST, reason));
+      send(error_message(envelope.id, INVALID_REQUEST, reason));
     } else {
       out_.notes.push_back(skipped_message_text(reason));
     }
@@ -152,47 +115,39 @@ class ServerSession {
 
   void request(const json& id, const std::string& method, json& params) {
     if (method == "initialize") {
-      if (server_.initialized_) {
-        send(error_response_text(&id, INVALID_REQUEST, invalid_request_text()));
+      if (state_.initialized) {
+        send(error_message(&id, INVALID_REQUEST, invalid_request_text()));
         return;
       }
-    } else if (!server_.initialized_) {
-      send(error_response_text(&id, SERVER_NOT_INITIALIZED, not_initialized_text()));
+    } else if (!state_.initialized) {
+      send(error_message(&id, SERVER_NOT_INITIALIZED, not_initialized_text()));
       return;
-    } else if (server_.shut_down_) {
-      send(error_response_text(&id, INVALID_REQUEST, shutting_down_text()));
+    } else if (state_.shut_down) {
+      send(error_message(&id, INVALID_REQUEST, shutting_down_text()));
       return;
     }
-    Answer answer = answer_to(method, params);
-    if (answer.error_code != 0) {
-      send(error_response_text(&id, answer.error_code, answer.error_message));
-    } else if (answer.produce_result) {
-      out_.messages.push_back(OutgoingMessage{
-          {},
-          [id_text = json_text(id), produce = std::move(answer.produce_result)](TextPieces& out) {
-            out.text() += "{\"id\":";
-            out.text() += id_text;
-            out.text() += ",\"jsonrpc\":\"2.0\",\"result\":";
-            produce(out);
-            out.text() += '}';
-          }});
+    RequestResult result = run_request(method, params);
+    if (result.error_code != 0) {
+      send(error_message(&id, result.error_code, result.error_message));
+    } else if (result.produce) {
+      send(result_message(id, std::move(result.produce)));
     } else {
-      send(result_response_text(id, answer.result));
+      send(result_message(id, result.text));
     }
   }
 
-  Answer answer_to(const std::string& method, json& params) {
+  RequestResult run_request(const std::string& method, json& params) {
     static const RequestMethod kRequests[] = {
-        {"initialize", &ServerSession::initialize},
-        {"shutdown", &ServerSession::shutdown},
-        {"textDocument/hover", &ServerSession::hover},
-        {"textDocument/inlayHint", &ServerSession::inlay_hints},
-        {"textDocument/codeAction", &ServerSession::code_actions},
-        {"textDocument/semanticTokens/full", &ServerSession::semantic_tokens},
-        {"textDocument/documentSymbol", &ServerSession::document_symbols},
-        {"textDocument/foldingRange", &ServerSession::folding_ranges},
-        {"textDocument/signatureHelp", &ServerSession::signature_help},
-        {"textDocument/completion", &ServerSession::completion},
+        {"initialize", &MessageDispatch::initialize},
+        {"shutdown", &MessageDispatch::shutdown},
+        {"textDocument/hover", &MessageDispatch::hover},
+        {"textDocument/inlayHint", &MessageDispatch::inlay_hints},
+        {"textDocument/codeAction", &MessageDispatch::code_actions},
+        {"textDocument/semanticTokens/full", &MessageDispatch::semantic_tokens},
+        {"textDocument/documentSymbol", &MessageDispatch::document_symbols},
+        {"textDocument/foldingRange", &MessageDispatch::folding_ranges},
+        {"textDocument/signatureHelp", &MessageDispatch::signature_help},
+        {"textDocument/completion", &MessageDispatch::completion},
     };
     for (const RequestMethod& known : kRequests) {
       if (known.name != method) {
@@ -213,16 +168,16 @@ class ServerSession {
   // to tell.
   void notification(const std::string& method, json& params) {
     if (method == "exit") {
-      server_.exit_requested_ = true;
+      state_.exit_requested = true;
       return;
     }
-    if (!server_.initialized_ || server_.shut_down_) {
+    if (!state_.initialized || state_.shut_down) {
       return;
     }
     static const NotificationMethod kNotifications[] = {
-        {"textDocument/didOpen", &ServerSession::did_open},
-        {"textDocument/didChange", &ServerSession::did_change},
-        {"textDocument/didClose", &ServerSession::did_close},
+        {"textDocument/didOpen", &MessageDispatch::did_open},
+        {"textDocument/didChange", &MessageDispatch::did_change},
+        {"textDocument/didClose", &MessageDispatch::did_close},
     };
     for (const NotificationMethod& known : kNotifications) {
       if (known.name != method) {
@@ -238,189 +193,94 @@ class ServerSession {
     }
   }
 
-  Answer initialize(json& params) {
+  RequestResult initialize(json& params) {
     const InitializeOptions options = decode_initialize(params);
-    server_.encoding_ = options.utf8 ? PositionEncoding::UTF8 : PositionEncoding::UTF16;
-    server_.workspace_.set_encoding(server_.encoding_);
+    state_.encoding = options.utf8 ? PositionEncoding::UTF8 : PositionEncoding::UTF16;
+    state_.workspace.set_encoding(state_.encoding);
     if (!options.locale.empty()) {
-      server_.language_ = language_from_locale(options.locale.c_str(), nullptr, nullptr);
+      state_.language = language_from_locale(options.locale.c_str(), nullptr, nullptr);
     }
-    server_.initialized_ = true;
-    const json result{
-        {"capabilities",
-         {{"positionEncoding", server_.encoding_ == PositionEncoding::UTF8 ? "utf-8" : "utf-16"},
-          {"textDocumentSync", {{"openClose", true}, {"change", SYNC_FULL}}},
-          {"hoverProvider", true},
-          {"inlayHintProvider", true},
-          {"signatureHelpProvider", {{"triggerCharacters", json::array({"}", ","})}}},
-          {"codeActionProvider",
-           {{"codeActionKinds", json::array({"quickfix", "refactor.rewrite"})}}},
-          {"completionProvider", {{"triggerCharacters", json::array({"{"})}}},
-          {"semanticTokensProvider",
-           {{"legend",
-             {{"tokenTypes", kSemanticTokenTypes}, {"tokenModifiers", kSemanticTokenModifiers}}},
-            {"full", true}}},
-          {"documentSymbolProvider", true},
-          {"foldingRangeProvider", true}}},
-        {"serverInfo", {{"name", "vodiv-lsp"}, {"version", server_.version_}}}};
-    return result_of(json_text(result));
+    state_.initialized = true;
+    return result_text(capabilities_result(state_.encoding, state_.version));
   }
 
-  Answer shutdown(json&) {
-    server_.shut_down_ = true;
-    return result_of("null");
+  RequestResult shutdown(json&) {
+    state_.shut_down = true;
+    return result_text("null");
   }
 
-  Answer hover(json& params) {
+  RequestResult hover(json& params) {
     DocumentPosition decoded;
     std::string error;
     if (!decode_position_params(params, decoded, error)) {
       return invalid_params(error);
     }
-    const std::optional<HoverAnswer> answer =
-        hover_answer(server_.workspace_.find(decoded.uri), decoded.position, server_.language_);
-    if (!answer.has_value()) {
-      return result_of("null");
-    }
-    std::string text = "{\"contents\":{\"kind\":\"markdown\",\"value\":";
-    append_json_string(text, answer->markdown);
-    text += "},\"range\":";
-    append_range(text, answer->range);
-    text += '}';
-    return result_of(std::move(text));
+    return result_text(hover_result(
+        hover_answer(state_.workspace.find(decoded.uri), decoded.position, state_.language)));
   }
 
-  Answer inlay_hints(json& params) {
+  RequestResult inlay_hints(json& params) {
     DocumentRange decoded;
     std::string error;
     if (!decode_range_params(params, decoded, error)) {
       return invalid_params(error);
     }
-    Answer answer;
-    answer.produce_result = [document = server_.workspace_.find(decoded.uri),
-                             range = decoded.range](TextPieces& out) {
-      out.text() += '[';
-      bool first = true;
-      visit_hints(document, range, [&](const ExpansionAnswer& hint) {
-        out.text() += first ? "{\"label\":" : ",{\"label\":";
-        first = false;
-        append_json_string(out.text(), expansion_hint(hint.text));
-        out.text() += ",\"paddingLeft\":true,\"position\":";
-        append_position(out.text(), hint.range.end);
-        out.text() += '}';
-        out.flush_if_full();
-      });
-      out.text() += ']';
-    };
-    return answer;
+    return result_produced(inlay_hints_result(state_.workspace.find(decoded.uri), decoded.range));
   }
 
-  Answer code_actions(json& params) {
+  RequestResult code_actions(json& params) {
     DocumentRange decoded;
     std::string error;
     if (!decode_range_params(params, decoded, error)) {
       return invalid_params(error);
     }
-    std::string uri_key;
-    append_json_string(uri_key, decoded.uri);
-    Answer answer;
-    answer.produce_result = [document = server_.workspace_.find(decoded.uri), range = decoded.range,
-                             uri_key, language = server_.language_](TextPieces& out) {
-      out.text() += '[';
-      bool first = true;
-      visit_replacements(document, range, [&](const ExpansionAnswer& replacement) {
-        out.text() += first ? "{\"edit\":{\"changes\":{" : ",{\"edit\":{\"changes\":{";
-        first = false;
-        out.text() += uri_key;
-        out.text() += ":[{\"newText\":";
-        append_json_string(out.text(), replacement.text);
-        out.text() += ",\"range\":";
-        append_range(out.text(), replacement.range);
-        out.text() += "}]}},\"kind\":\"refactor.rewrite\",\"title\":";
-        append_json_string(out.text(), replace_action_title());
-        out.text() += '}';
-        out.flush_if_full();
-      });
-      visit_quick_fixes(document, range, language, [&](const QuickFix& fix) {
-        out.text() += first ? "{\"diagnostics\":[" : ",{\"diagnostics\":[";
-        first = false;
-        append_diagnostic(out.text(), *fix.diagnostic, language);
-        out.text() += "],\"edit\":{\"changes\":{";
-        out.text() += uri_key;
-        out.text() += ":[{\"newText\":";
-        append_json_string(out.text(), fix.new_text);
-        out.text() += ",\"range\":";
-        append_range(out.text(), fix.range);
-        out.text() += "}]}},\"kind\":\"quickfix\",\"title\":";
-        append_json_string(out.text(), fix.title);
-        out.text() += '}';
-        out.flush_if_full();
-      });
-      out.text() += ']';
-    };
-    return answer;
+    return result_produced(code_actions_result(state_.workspace.find(decoded.uri), decoded.range,
+                                               decoded.uri, state_.language));
   }
 
   // The outline answers take a whole document and nothing else.
   template <typename Produce>
-  Answer whole_document_answer(json& params, Produce produce) {
+  RequestResult whole_document_result(json& params, Produce produce) {
     std::string uri;
     std::string error;
     if (!decode_document_params(params, uri, error)) {
       return invalid_params(error);
     }
-    Answer answer;
-    answer.produce_result = produce(server_.workspace_.find(uri));
-    return answer;
+    return result_produced(produce(state_.workspace.find(uri)));
   }
 
-  Answer semantic_tokens(json& params) {
-    return whole_document_answer(params, semantic_tokens_result);
+  RequestResult semantic_tokens(json& params) {
+    return whole_document_result(params, semantic_tokens_result);
   }
 
-  Answer document_symbols(json& params) {
-    return whole_document_answer(params, [this](const CheckedDocument* document) {
-      return document_symbols_result(document, server_.language_);
+  RequestResult document_symbols(json& params) {
+    return whole_document_result(params, [this](const CheckedDocument* document) {
+      return document_symbols_result(document, state_.language);
     });
   }
 
-  Answer folding_ranges(json& params) {
-    return whole_document_answer(params, folding_ranges_result);
+  RequestResult folding_ranges(json& params) {
+    return whole_document_result(params, folding_ranges_result);
   }
 
-  Answer signature_help(json& params) {
+  RequestResult signature_help(json& params) {
     DocumentPosition decoded;
     std::string error;
     if (!decode_position_params(params, decoded, error)) {
       return invalid_params(error);
     }
-    const std::optional<SignatureAnswer> answer = signature_help_answer(
-        server_.workspace_.find(decoded.uri), decoded.position, server_.language_);
-    if (!answer.has_value()) {
-      return result_of("null");
-    }
-    json parameters = json::array();
-    for (const SignatureParameter& parameter : answer->parameters) {
-      parameters.push_back(
-          {{"label", parameter.label}, {"documentation", parameter.documentation}});
-    }
-    const json signature{{"label", answer->label},
-                         {"documentation", answer->documentation},
-                         {"parameters", parameters}};
-    return result_of(json_text(json{{"signatures", json::array({signature})},
-                                    {"activeSignature", 0},
-                                    {"activeParameter", answer->active_parameter}}));
+    return result_text(signature_help_result(signature_help_answer(
+        state_.workspace.find(decoded.uri), decoded.position, state_.language)));
   }
 
-  Answer completion(json& params) {
+  RequestResult completion(json& params) {
     DocumentPosition decoded;
     std::string error;
     if (!decode_position_params(params, decoded, error)) {
       return invalid_params(error);
     }
-    const std::optional<BraceCompletion> found =
-        brace_completion(server_.workspace_.find(decoded.uri), decoded.position, server_.language_);
-    return result_of(json_text(found.has_value() ? completion_items(*found) : json::array()));
+    return result_text(completion_result(
+        brace_completion(state_.workspace.find(decoded.uri), decoded.position, state_.language)));
   }
 
   void did_open(json& params) {
@@ -443,76 +303,65 @@ class ServerSession {
     std::string uri;
     std::string error;
     if (decode_did_close(params, uri, error)) {
-      server_.workspace_.close(uri);
-      publish(uri, nullptr, nullptr);
+      state_.workspace.close(uri);
+      publish(PublishedDiagnostics{uri, nullptr, nullptr, state_.language});
     }
   }
 
   void open(DocumentContent& content) {
     const Workspace::Document& document =
-        server_.workspace_.open(content.uri, std::move(content.text), content.version);
-    publish(content.uri, &document.version, &document.checked.diagnostics());
+        state_.workspace.open(content.uri, std::move(content.text), content.version);
+    publish(PublishedDiagnostics{content.uri, &document.version, &document.checked.diagnostics(),
+                                 state_.language});
   }
 
-  // Produced in pieces: a song with an error on every line has millions.
-  // None for a document that was closed.
-  void publish(const std::string& uri, const long long* version,
-               const std::deque<PlacedDiagnostic>* diagnostics) {
-    std::string tail = "],\"uri\":";
-    append_json_string(tail, uri);
-    if (version != nullptr) {
-      tail += ",\"version\":";
-      tail += std::to_string(*version);
-    }
-    tail += "}}";
-    out_.messages.push_back(OutgoingMessage{
-        {}, [diagnostics, language = server_.language_, tail = std::move(tail)](TextPieces& out) {
-          out.text() +=
-              "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\","
-              "\"params\":{\"diagnostics\":[";
-          for (size_t index = 0; diagnostics != nullptr && index < diagnostics->size(); ++index) {
-            out.text() += index == 0 ? "" : ",";
-            append_diagnostic(out.text(), (*diagnostics)[index], language);
-            out.flush_if_full();
-          }
-          out.text() += tail;
-        }});
+  void publish(const PublishedDiagnostics& published) {
+    send(notification_message("textDocument/publishDiagnostics", diagnostics_params(published)));
   }
 
-  LanguageServer& server_;
-  ServerOutput& out_;
+  ServerState& state_;
+  Replies& out_;
 };
 
+}  // namespace
+
+LanguageServer::LanguageServer(MessageLanguage environment_language, std::string_view version) {
+  state_.language = environment_language;
+  state_.version = version;
+}
+
 ReceivedMessage LanguageServer::receive(std::string& body) {
-  ReceivedMessage message;
-  message.parsed = parse_message(body);
+  ParsedMessage parsed = parse_message(body);
   std::string().swap(body);
-  if (!message.parsed.valid || message.parsed.too_deep || !message.parsed.value.is_object()) {
-    return message;
+  ReceivedMessage message;
+  if (parsed.valid && !parsed.too_deep && parsed.value.is_object()) {
+    const Envelope envelope = read_envelope(parsed.value);
+    if (envelope.kind == Envelope::Kind::NOTIFICATION &&
+        envelope.method == "textDocument/didChange" && envelope.params != nullptr &&
+        !decode_changed_uri(*envelope.params, message.changed_uri)) {
+      message.changed_uri.clear();
+    }
   }
-  const Envelope envelope = read_envelope(message.parsed.value);
-  if (envelope.kind == Envelope::Kind::NOTIFICATION &&
-      envelope.method == "textDocument/didChange" && envelope.params != nullptr &&
-      !decode_changed_uri(*envelope.params, message.changed_uri)) {
-    message.changed_uri.clear();
-  }
+  message.reading = std::move(parsed);
   return message;
 }
 
 void LanguageServer::let_go_of_replaced(const ReceivedMessage& message) {
   // A change that will be taken: the server takes changes only between
   // its initialize and its shutdown.
-  if (initialized_ && !shut_down_ && !message.changed_uri.empty()) {
-    workspace_.close(message.changed_uri);
+  if (state_.initialized && !state_.shut_down && !message.changed_uri.empty()) {
+    state_.workspace.close(message.changed_uri);
   }
 }
 
-void LanguageServer::handle(ReceivedMessage& message, ServerOutput& out) {
-  ServerSession session(*this, out);
-  session.handle(message.parsed);
+void LanguageServer::handle(ReceivedMessage& message, Replies& out) {
+  auto* parsed = std::any_cast<ParsedMessage>(&message.reading);
+  if (parsed != nullptr) {
+    MessageDispatch(state_, out).dispatch(*parsed);
+  }
 }
 
-void LanguageServer::handle(std::string& body, ServerOutput& out) {
+void LanguageServer::handle(std::string& body, Replies& out) {
   ReceivedMessage message = receive(body);
   handle(message, out);
 }

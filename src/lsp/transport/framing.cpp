@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "lsp/features/lsp_messages.h"
+#include "lsp/transport/transport_messages.h"
 
 namespace vodiv {
 

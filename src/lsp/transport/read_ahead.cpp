@@ -6,8 +6,7 @@ namespace vodiv {
 
 MessageReader::Status ReadAhead::read(ReceivedMessage& message) {
   const MessageReader::Status status = reader_.next(body_);
-  message =
-      status == MessageReader::Status::MESSAGE ? LanguageServer::receive(body_) : ReceivedMessage{};
+  message = status == MessageReader::Status::MESSAGE ? handler_.receive(body_) : ReceivedMessage{};
   return status;
 }
 
@@ -24,7 +23,7 @@ MessageReader::Status ReadAhead::next(ReceivedMessage& message) {
   // further until that status is handed on.
   while (status == MessageReader::Status::MESSAGE && !message.changed_uri.empty() &&
          reader_.next_has_begun()) {
-    server_.let_go_of_replaced(message);
+    handler_.let_go_of_replaced(message);
     ReceivedMessage following;
     const MessageReader::Status following_status = read(following);
     if (following_status == MessageReader::Status::MESSAGE &&

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "lsp/session/server.h"
 #include "lsp/transport/framing.h"
+#include "lsp/transport/message_handler.h"
 
 namespace vodiv {
 
@@ -20,7 +20,7 @@ namespace vodiv {
 // holds no more than one change does.
 class ReadAhead {
  public:
-  ReadAhead(MessageReader& reader, LanguageServer& server) : reader_(reader), server_(server) {}
+  ReadAhead(MessageReader& reader, MessageHandler& handler) : reader_(reader), handler_(handler) {}
 
   // The reader's status for the next message; with MESSAGE, the message.
   MessageReader::Status next(ReceivedMessage& message);
@@ -29,7 +29,7 @@ class ReadAhead {
   MessageReader::Status read(ReceivedMessage& message);
 
   MessageReader& reader_;
-  LanguageServer& server_;
+  MessageHandler& handler_;
   std::string body_;
   bool holding_ = false;  // a status, and with MESSAGE a message, read ahead
   MessageReader::Status held_status_ = MessageReader::Status::END;

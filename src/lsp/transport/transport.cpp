@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "lsp/features/lsp_messages.h"
 #include "lsp/transport/framing.h"
 #include "lsp/transport/read_ahead.h"
+#include "lsp/transport/transport_messages.h"
 
 namespace vodiv {
 
@@ -56,10 +56,10 @@ bool finish(const ServerStreams& streams) {
   return false;
 }
 
-// Hands the message to the server and passes on what it gives.
-bool answer(LanguageServer& server, const ServerStreams& streams, ReceivedMessage& message) {
-  ServerOutput out;
-  server.handle(message, out);
+// Hands the message to the handler and passes on what it gives.
+bool hand_over(MessageHandler& handler, const ServerStreams& streams, ReceivedMessage& message) {
+  Replies out;
+  handler.handle(message, out);
   message = ReceivedMessage{};
   for (const std::string& note : out.notes) {
     streams.error.write(note);
@@ -74,17 +74,17 @@ bool answer(LanguageServer& server, const ServerStreams& streams, ReceivedMessag
 
 }  // namespace
 
-int serve(LanguageServer& server, const ServerStreams& streams) {
+int serve(MessageHandler& handler, const ServerStreams& streams) {
   MessageReader reader(streams.input);
-  ReadAhead messages(reader, server);
+  ReadAhead messages(reader, handler);
   ReceivedMessage message;
   for (;;) {
     const MessageReader::Status status = messages.next(message);
     if (status == MessageReader::Status::MESSAGE) {
-      if (!answer(server, streams, message)) {
+      if (!hand_over(handler, streams, message)) {
         return kFailure;
       }
-      if (server.exit_requested()) {
+      if (handler.exit_requested()) {
         break;
       }
       continue;
@@ -100,7 +100,7 @@ int serve(LanguageServer& server, const ServerStreams& streams) {
       break;
     }
   }
-  return finish(streams) ? server.exit_status() : kFailure;
+  return finish(streams) ? handler.exit_status() : kFailure;
 }
 
 }  // namespace vodiv

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/byte_io.h"
-#include "lsp/session/server.h"
+#include "lsp/transport/message_handler.h"
 
 namespace vodiv {
 
@@ -12,11 +12,11 @@ struct ServerStreams {
 };
 
 // Reads messages from the input until the exit or the input's end, hands
-// each to the server and writes what it gives; a text change that a newer
+// each to the handler and writes what it gives; a text change that a newer
 // one of the same document has already begun to follow is passed over
-// (lsp/read_ahead.h). The exit status is the
-// server's, or 1 when the input could not be read to its end or the output
-// could not be written (said in one line on the error stream).
-int serve(LanguageServer& server, const ServerStreams& streams);
+// (transport/read_ahead.h). The exit status is the handler's, or 1 when the
+// input could not be read to its end or the output could not be written
+// (said in one line on the error stream).
+int serve(MessageHandler& handler, const ServerStreams& streams);
 
 }  // namespace vodiv

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "lsp/document/checked_document.h"
-#include "lsp/features/workspace.h"
+#include "lsp/features/construct_answers.h"
 
 namespace vodiv {
 namespace {

@@ -26,7 +26,7 @@ class StringSink final : public ByteSink {
 // The messages the body gives; a produced one is produced as the transport
 // does, counted first, and must give as many bytes as it counted.
 std::vector<json> handle(LanguageServer& server, std::string body) {
-  ServerOutput out;
+  Replies out;
   server.handle(body, out);
   EXPECT_TRUE(body.empty()) << "the body is let go of once read";
   std::vector<json> messages;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lsp/session/server.h"
 #include "lsp/transport/framing.h"
 #include "lsp/transport/transport.h"
 #include "support/byte_doubles.h"
@@ -212,7 +213,7 @@ TEST(ReadAhead, AReceivedMessageNamesTheDocumentOnlyOfAChangeThatGivesItsText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string body = c.message.dump();
-    EXPECT_EQ(LanguageServer::receive(body).changed_uri, c.uri);
+    EXPECT_EQ(LanguageServer(MessageLanguage::ENGLISH, "1.0").receive(body).changed_uri, c.uri);
     EXPECT_TRUE(body.empty());
   }
 }

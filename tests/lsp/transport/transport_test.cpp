@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lsp/session/server.h"
 #include "lsp/transport/framing.h"
 #include "support/byte_doubles.h"
 

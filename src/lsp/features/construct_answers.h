@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,33 +8,11 @@
 
 #include "diag/messages.h"
 #include "lsp/document/checked_document.h"
-#include "lsp/document/document_text.h"
 
 namespace vodiv {
 
-// The open documents, each with what its last check found, and the answers
-// to the editor's questions about them, in the editor's positions. Nothing
-// here knows of JSON.
-class Workspace {
- public:
-  struct Document {
-    long long version = 0;
-    CheckedDocument checked;
-  };
-
-  void set_encoding(PositionEncoding encoding) { encoding_ = encoding; }
-
-  // Checks the text, which is let go of once read, in place of the
-  // document's last version; the last version is let go of first.
-  const Document& open(const std::string& uri, std::string utf8_text, long long version);
-  void close(const std::string& uri);
-  const CheckedDocument* find(const std::string& uri) const;
-
- private:
-  PositionEncoding encoding_ = PositionEncoding::UTF16;
-  std::map<std::string, Document> documents_;
-};
-
+// The answers about a document's constructs and the state at a place,
+// in the editor's positions; none (null) when the document is not open.
 struct HoverAnswer {
   std::string markdown;
   Range range;

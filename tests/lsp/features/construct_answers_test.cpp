@@ -1,11 +1,13 @@
 // The documents and the answers about them, without JSON.
-#include "lsp/features/workspace.h"
+#include "lsp/features/construct_answers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "lsp/document/workspace.h"
 
 namespace vodiv {
 namespace {
