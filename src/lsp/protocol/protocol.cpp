@@ -1,5 +1,8 @@
 #include "lsp/protocol/protocol.h"
 
+#include <utility>
+#include <vector>
+
 namespace vodiv {
 
 namespace {
@@ -106,21 +109,93 @@ bool find_whole_text(const json& params, const json*& document, const json*& tex
   return true;
 }
 
+// Builds a message's value as the parser reads it, each string moved in
+// rather than copied: a document's text is held once by the value, beside
+// the body and the parser's own buffers. A part nested deeper than
+// kMaxNesting is left out (its containers above stay, empty).
+class MessageBuilder {
+ public:
+  explicit MessageBuilder(ParsedMessage& parsed) : parsed_(parsed) {}
+
+  json take() { return std::move(root_); }
+
+  bool null() { return add(json(nullptr)); }
+  bool boolean(bool value) { return add(json(value)); }
+  bool number_integer(json::number_integer_t value) { return add(json(value)); }
+  bool number_unsigned(json::number_unsigned_t value) { return add(json(value)); }
+  bool number_float(json::number_float_t value, const json::string_t&) { return add(json(value)); }
+  bool string(json::string_t& value) { return add(json(std::move(value))); }
+  bool binary(json::binary_t& value) { return add(json::binary(std::move(value))); }
+  bool key(json::string_t& name) {
+    key_ = std::move(name);
+    return true;
+  }
+  bool start_object(std::size_t) { return open(json::value_t::object); }
+  bool start_array(std::size_t) { return open(json::value_t::array); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    return false;
+  }
+
+ private:
+  // The value in its container: the last of an object's keys wins, as the
+  // library's own reading has it.
+  json* store(json value) {
+    if (containers_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    json& container = *containers_.back();
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return &container.back();
+    }
+    json& member = container[key_];
+    member = std::move(value);
+    return &member;
+  }
+
+  bool add(json value) {
+    if (skipped_ == 0) {
+      store(std::move(value));
+    }
+    return true;
+  }
+
+  bool open(json::value_t type) {
+    if (skipped_ > 0 || containers_.size() >= static_cast<size_t>(kMaxNesting)) {
+      parsed_.too_deep = true;
+      ++skipped_;
+      return true;
+    }
+    containers_.push_back(store(json(type)));
+    return true;
+  }
+
+  bool close() {
+    if (skipped_ > 0) {
+      --skipped_;
+    } else {
+      containers_.pop_back();
+    }
+    return true;
+  }
+
+  ParsedMessage& parsed_;
+  json root_;
+  std::vector<json*> containers_;
+  json::string_t key_;
+  size_t skipped_ = 0;  // containers open below the deepest kept
+};
+
 }  // namespace
 
 ParsedMessage parse_message(std::string_view body) {
   ParsedMessage parsed;
-  const json::parser_callback_t limit = [&parsed](int depth, json::parse_event_t event, json&) {
-    const bool opens =
-        event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-    if (opens && depth >= kMaxNesting) {
-      parsed.too_deep = true;
-      return false;
-    }
-    return true;
-  };
-  parsed.value = json::parse(body, limit, false);
-  parsed.valid = !parsed.value.is_discarded();
+  MessageBuilder builder(parsed);
+  parsed.valid = json::sax_parse(body, &builder);
+  parsed.value = parsed.valid ? builder.take() : json(json::value_t::discarded);
   return parsed;
 }
 
