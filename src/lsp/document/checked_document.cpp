@@ -35,7 +35,7 @@ class CheckedDocument::Placer final : public ConversionObserver {
       placed.begin_at = document_.index_.position(document_.shift_jis_, record.line_number,
                                                   record.begin, ByteSide::START);
     }
-    placed.range = document_.place(record.line_number, record.column, record.end_column);
+    placed.range = document_.byte_range(record.line_number, record.column, record.end_column);
     placed.line_number = static_cast<uint32_t>(record.line_number);
     placed.column = static_cast<uint32_t>(record.column);
     placed.end_column = static_cast<uint32_t>(record.end_column);
@@ -58,7 +58,6 @@ class CheckedDocument::Placer final : public ConversionObserver {
     placed.end_column = static_cast<uint32_t>(record.end_column);
     placed.expansion = static_cast<uint32_t>(document_.expansion_text_.size());
     document_.expansion_text_ += record.expansion;
-    placed.expansion_end = static_cast<uint32_t>(document_.expansion_text_.size());
     document_.expansions_.push_back(placed);
   }
 
@@ -96,7 +95,7 @@ CheckedDocument CheckedDocument::check(const std::string& name, std::string utf8
   return document;
 }
 
-Range CheckedDocument::place(uint64_t line_number, size_t start, size_t end) const {
+Range CheckedDocument::byte_range(uint64_t line_number, size_t start, size_t end) const {
   Range range;
   range.start = index_.position(shift_jis_, line_number, start, ByteSide::START);
   range.end = index_.position(shift_jis_, line_number, std::max(start, end), ByteSide::END);
@@ -105,12 +104,18 @@ Range CheckedDocument::place(uint64_t line_number, size_t start, size_t end) con
 }
 
 Range CheckedDocument::range_of(const PlacedExpansion& expansion) const {
-  return place(expansion.line_number, expansion.column, expansion.end_column);
+  return byte_range(expansion.line_number, expansion.column, expansion.end_column);
 }
 
 std::string_view CheckedDocument::expansion_of(const PlacedExpansion& expansion) const {
-  return std::string_view(expansion_text_)
-      .substr(expansion.expansion, expansion.expansion_end - expansion.expansion);
+  const auto after = std::upper_bound(
+      expansions_.begin(), expansions_.end(), expansion,
+      [](const PlacedExpansion& sought, const PlacedExpansion& placed) {
+        return sought.line_number < placed.line_number ||
+               (sought.line_number == placed.line_number && sought.column < placed.column);
+      });
+  const size_t end = after == expansions_.end() ? expansion_text_.size() : after->expansion;
+  return std::string_view(expansion_text_).substr(expansion.expansion, end - expansion.expansion);
 }
 
 std::string CheckedDocument::tool_line(uint64_t line_number) const {
@@ -199,8 +204,8 @@ std::vector<const PlacedExpansion*> CheckedDocument::expansions_touching(const R
   return found;
 }
 
-std::optional<SongPlace> CheckedDocument::place_at(Position position) const {
-  return states_.place_at(shift_jis_, index_, position);
+std::optional<PositionReading> CheckedDocument::reading_at(Position position) const {
+  return states_.reading_at(shift_jis_, index_, position);
 }
 
 CarriedState CheckedDocument::state_before_line(uint64_t line_number) const {

@@ -35,14 +35,14 @@ struct PlacedDiagnostic {
 };
 
 // An expanded construct, in a few words: where it stands in the editor is
-// worked out from the line index when asked for.
+// worked out from the line index when asked for. No two share a '{', so
+// their lines and columns rise in file order.
 struct PlacedExpansion {
   uint32_t line_number = 0;  // the tool's, from 1
   uint32_t settings = 0;     // those it was expanded with
   uint32_t column = 0;       // its '{' in the tool's line
   uint32_t end_column = 0;   // just past its suffix
-  uint32_t expansion = 0;    // where its expansion starts in the expansions' text
-  uint32_t expansion_end = 0;
+  uint32_t expansion = 0;    // where its expansion starts; it ends where the next one's does
 };
 
 // What the conversion found in an editor's text, in the editor's positions.
@@ -73,7 +73,7 @@ class CheckedDocument {
   // Ctrl-Z, with its feed.
   std::string tool_line(uint64_t line_number) const;
   // Where bytes [start, end) of the tool's line stand in the editor.
-  Range place(uint64_t line_number, size_t start, size_t end) const;
+  Range byte_range(uint64_t line_number, size_t start, size_t end) const;
 
   // The expansion whose construct holds the position; the last one on the
   // position's line that starts before it; those that touch the range.
@@ -82,7 +82,7 @@ class CheckedDocument {
   std::vector<const PlacedExpansion*> expansions_touching(const Range& range) const;
 
   // What stands at a position, in the state there; none past a line's end.
-  std::optional<SongPlace> place_at(Position position) const;
+  std::optional<PositionReading> reading_at(Position position) const;
   // The state carried into the tool's line (from 1).
   CarriedState state_before_line(uint64_t line_number) const;
 

@@ -16,7 +16,7 @@ namespace vodiv {
 enum class ByteSide : uint8_t { START, END };
 
 // An editor's text as the Shift_JIS file would hold it, with the widths of
-// each of its characters, from which a PositionMap finds the way back from
+// each of its characters, from which a LineIndex finds the way back from
 // the tool's lines and byte columns to the editor's positions.
 class DocumentText {
  public:

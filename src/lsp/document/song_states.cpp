@@ -63,8 +63,9 @@ CarriedState SongStates::state_before_line(std::string_view shift_jis, const Lin
   return state.carried;
 }
 
-std::optional<SongPlace> SongStates::place_at(std::string_view shift_jis, const LineIndex& index,
-                                              Position position) const {
+std::optional<PositionReading> SongStates::reading_at(std::string_view shift_jis,
+                                                      const LineIndex& index,
+                                                      Position position) const {
   const std::optional<LineIndex::Character> at = index.character_at(shift_jis, position);
   const StateCheckpoint* checkpoint = at.has_value() ? checkpoint_before(at->line_number) : nullptr;
   if (checkpoint == nullptr) {
@@ -73,7 +74,7 @@ std::optional<SongPlace> SongStates::place_at(std::string_view shift_jis, const 
   const size_t line_end = index.line_end(shift_jis, at->line_number);
   std::string text;
   tool_text(shift_jis, index.line_start(checkpoint->line_number), line_end, text);
-  SongPlace song;
+  PositionReading song;
   song.line_number = at->line_number;
   song.place = walk_to_place(unpadded(text), checkpoint->state,
                              at->line_number - checkpoint->line_number, at->column);

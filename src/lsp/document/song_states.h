@@ -25,7 +25,7 @@ struct StateCheckpoint {
 
 // What stands at an editor's position, in the state there, with its line
 // as the tool reads it.
-struct SongPlace {
+struct PositionReading {
   PlaceState place;
   uint64_t line_number = 0;
   std::string line;  // with its line feed, if it has one
@@ -45,8 +45,8 @@ class SongStates {
                                  uint64_t line_number) const;
 
   // None past the end of a line or of the tool's text.
-  std::optional<SongPlace> place_at(std::string_view shift_jis, const LineIndex& index,
-                                    Position position) const;
+  std::optional<PositionReading> reading_at(std::string_view shift_jis, const LineIndex& index,
+                                            Position position) const;
 
  private:
   const StateCheckpoint* checkpoint_before(uint64_t line_number) const;

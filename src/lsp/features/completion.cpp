@@ -23,7 +23,7 @@ std::optional<BraceCompletion> brace_completion(const CheckedDocument* document,
     return std::nullopt;
   }
   const Position brace{position.line, position.character - 1};
-  const std::optional<SongPlace> song = document->place_at(brace);
+  const std::optional<PositionReading> song = document->reading_at(brace);
   if (!song.has_value() || !opens_a_construct_place(song->place.kind) ||
       song->range.start != brace || song->line[song->place.start] != '{') {
     return std::nullopt;

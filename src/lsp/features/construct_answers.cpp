@@ -18,7 +18,7 @@ std::optional<HoverAnswer> hover_answer(const CheckedDocument* document, Positio
     return HoverAnswer{hover_markdown(document->note_of(*expansion)),
                        document->range_of(*expansion)};
   }
-  const std::optional<SongPlace> song = document->place_at(position);
+  const std::optional<PositionReading> song = document->reading_at(position);
   if (!song.has_value()) {
     return std::nullopt;
   }

@@ -87,7 +87,7 @@ class TokenMaker {
     if (start >= end) {
       return;
     }
-    const Range range = document_.place(line_number, start, end);
+    const Range range = document_.byte_range(line_number, start, end);
     if (range.start.line != range.end.line || range.start == range.end) {
       return;
     }

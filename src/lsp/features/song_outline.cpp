@@ -100,7 +100,7 @@ class OutlineBuilder {
       : document_(document), outline_(outline) {}
 
   void line(const SpannedLine& line) {
-    const Range whole = document_.place(line.line_number, 0, content_end(line));
+    const Range whole = document_.byte_range(line.line_number, 0, content_end(line));
     const bool comment = comment_line(line);
     take_string(line, whole);
     take_comment(line.line_number, whole, comment);
@@ -161,7 +161,7 @@ class OutlineBuilder {
     }
     close_run();
     run_ = PartRun{letter, stretch_at(line.line_number, whole),
-                   document_.place(line.line_number, header.start, header.end)};
+                   document_.byte_range(line.line_number, header.start, header.end)};
     run_open_ = true;
   }
 

@@ -10,7 +10,7 @@ namespace vodiv {
 namespace {
 
 // The construct as the conversion would have expanded it there.
-ExpansionNote construct_note(const SongPlace& song) {
+ExpansionNote construct_note(const PositionReading& song) {
   const FileSettings& settings = song.place.state.carried.settings;
   const BraceReading reading = read_brace(song.line, song.place.start, &settings);
   ByteBuffer block;
@@ -22,7 +22,8 @@ ExpansionNote construct_note(const SongPlace& song) {
 
 }  // namespace
 
-std::optional<std::string> place_hover_markdown(const SongPlace& song, MessageLanguage language) {
+std::optional<std::string> place_hover_markdown(const PositionReading& song,
+                                                MessageLanguage language) {
   const PlaceState& place = song.place;
   switch (place.kind) {
     case PlaceKind::OUTSIDE:

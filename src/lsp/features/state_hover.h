@@ -12,6 +12,7 @@ namespace vodiv {
 // part's MML, the state in force there; on a construct that converts (one
 // the conversion did not come to), its expansion as the construct hover
 // shows it. None for blanks and outside a part's MML.
-std::optional<std::string> place_hover_markdown(const SongPlace& song, MessageLanguage language);
+std::optional<std::string> place_hover_markdown(const PositionReading& song,
+                                                MessageLanguage language);
 
 }  // namespace vodiv

@@ -45,7 +45,7 @@ TEST(SongStates, TheStateFromACheckpointIsTheStateFromTheTop) {
     // Every character of the line, the last included.
     for (uint32_t column = 0; column < this_line.size(); ++column) {
       SCOPED_TRACE(testing::Message() << "line " << line << " column " << column);
-      const std::optional<SongPlace> song = document.place_at(Position{line, column});
+      const std::optional<PositionReading> song = document.reading_at(Position{line, column});
       ASSERT_TRUE(song.has_value());
       const PlaceState expected = walked_from_the_top(text, line, column);
       EXPECT_EQ(song->place.kind, expected.kind);
@@ -65,11 +65,11 @@ TEST(SongStates, NoPlacePastALineOrTheText) {
       CheckedDocument::check("song.upi", "'A c\r\n'A d\x1A'A e\n", PositionEncoding::UTF16);
   for (const Position at :
        {Position{0, 4}, Position{0, 5}, Position{1, 4}, Position{1, 5}, Position{2, 0}}) {
-    EXPECT_FALSE(document.place_at(at).has_value()) << at.line << ":" << at.character;
+    EXPECT_FALSE(document.reading_at(at).has_value()) << at.line << ":" << at.character;
   }
-  EXPECT_TRUE(document.place_at(Position{1, 3}).has_value());
+  EXPECT_TRUE(document.reading_at(Position{1, 3}).has_value());
   const CheckedDocument empty = CheckedDocument::check("song.upi", "", PositionEncoding::UTF16);
-  EXPECT_FALSE(empty.place_at(Position{0, 0}).has_value());
+  EXPECT_FALSE(empty.reading_at(Position{0, 0}).has_value());
 }
 
 }  // namespace
