@@ -25,28 +25,9 @@
 #   LARGE=1    also songs of 4 and 8 MiB
 set -euo pipefail
 
-if [[ $# -ne 2 ]]; then
-  echo "usage: tools/differential/lsp_conversations.sh OLD_LSP NEW_LSP" >&2
-  exit 2
-fi
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-old=$(realpath "$1")
-new=$(realpath "$2")
-for binary in "$old" "$new"; do
-  if [[ ! -x $binary ]]; then
-    echo "not an executable: $binary" >&2
-    exit 2
-  fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/vodiv-lsp-differential.XXXXXX")
-if [[ -n ${KEEP:-} ]]; then
-  echo "work directory: $work"
-else
-  trap 'rm -rf "$work"' EXIT
-fi
-"${CXX:-c++}" -std=c++20 -O2 -o "$work/generate_song" "$root/bench/generate_song.cpp" \
-  "$root/bench/song_generator.cpp"
+# shellcheck source=tools/differential/setup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" \
+  "tools/differential/lsp_conversations.sh OLD_LSP NEW_LSP" "$@"
 
 # The song with errors on several lines, in Shift_JIS: 207, 208, 209, a bad
 # brace, a whole note of 0, a length that does not convert, and text a
@@ -68,7 +49,7 @@ songs=()
 add_song() { # name generate_song arguments...
   local name=$1
   shift
-  "$work/generate_song" "$@" >"$work/$name.upi"
+  "$generate" "$@" >"$work/$name.upi"
   songs+=("$name")
 }
 cp "$root/examples/demo.upi" "$work/demo.upi"
@@ -89,20 +70,13 @@ fi
 
 # conversation TEXT_FILE UTF8: the framed messages on standard output.
 conversation() {
-  perl -e '
+  perl -I"$root/bench" -Mlsp_frames -e '
     use strict;
     use Encode qw(decode);
     my ($path, $utf8) = @ARGV;
     open(my $in, "<:raw", $path) or die "$path: $!";
     local $/;
     my $text = <$in>;
-    sub escaped {
-      my ($s) = @_;
-      $s =~ s/(["\\])/\\$1/g;
-      $s =~ s/([\x00-\x1f])/sprintf("\\u%04x", ord($1))/ge;
-      return $s;
-    }
-    sub frame { my ($body) = @_; print "Content-Length: ", length($body), "\r\n\r\n", $body; }
     my $id = 10;
     sub ask {
       my ($method, $params) = @_;
