@@ -11,7 +11,6 @@ namespace vodiv {
 
 namespace {
 
-constexpr char kCtrlZ = '\x1A';
 // The conversion's reads and writes: what it writes is thrown away.
 constexpr size_t kConversionBlock = size_t{1} << 16;
 
@@ -120,15 +119,9 @@ std::string_view CheckedDocument::expansion_of(const PlacedExpansion& expansion)
 
 std::string CheckedDocument::tool_line(uint64_t line_number) const {
   std::string line;
-  for (size_t pos = index_.line_start(line_number);
-       pos < shift_jis_.size() && shift_jis_[pos] != kCtrlZ; ++pos) {
-    if (shift_jis_[pos] != '\r') {
-      line += shift_jis_[pos];
-    }
-    if (shift_jis_[pos] == '\n') {
-      break;
-    }
-  }
+  tool_text(shift_jis_, index_.line_start(line_number), index_.line_end(shift_jis_, line_number),
+            line);
+  line.resize(line.size() - kTextPadding);
   return line;
 }
 

@@ -5,16 +5,13 @@
 #include <bit>
 #include <cstring>
 
+#include "host/text_file.h"
+
 namespace vodiv {
 
 namespace {
 
-constexpr char kCtrlZ = '\x1A';
 constexpr uint64_t kEveryByte = 0x0101010101010101;
-
-constexpr bool is_lead_byte(uint8_t value) {
-  return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
-}
 
 // What a character's first byte suggests: its Shift_JIS size and its UTF-8
 // size.
@@ -26,7 +23,7 @@ struct UsualSizes {
 constexpr UsualSizes make_usual_sizes() {
   UsualSizes sizes;
   for (size_t lead = 0; lead < 256; ++lead) {
-    sizes.shift_jis[lead] = is_lead_byte(static_cast<uint8_t>(lead)) ? 2 : 1;
+    sizes.shift_jis[lead] = is_lead_byte(static_cast<char>(lead)) ? 2 : 1;
     sizes.utf8[lead] = lead < 0x80 ? 1 : 3;
   }
   return sizes;
@@ -74,6 +71,22 @@ struct LineIndex::Pass {
   bool open = false;  // a line of the tool's text has begun
   bool plain = true;
 };
+
+void tool_text(std::string_view shift_jis, size_t from, size_t to, std::string& out) {
+  out.clear();
+  const std::string_view text = shift_jis.substr(from, to - from);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t cr = std::min(text.find('\r', pos), text.size());
+    out.append(text.substr(pos, cr - pos));
+    pos = cr + 1;
+  }
+  out.append(kTextPadding, '\0');
+}
+
+std::string_view unpadded(const std::string& text) {
+  return std::string_view(text).substr(0, text.size() - kTextPadding);
+}
 
 // One pass over every character: a byte of plain text costs a few
 // instructions, anything else goes by characters_slow.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,21 @@
 #include "lsp/document/document_text.h"
 
 namespace vodiv {
+
+// Ends the tool's text.
+inline constexpr char kCtrlZ = '\x1A';
+
+// A Shift_JIS byte that starts a character of two.
+constexpr bool is_lead_byte(char byte) {
+  const auto value = static_cast<uint8_t>(byte);
+  return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
+}
+
+// The tool's text of the bytes [from, to) of the Shift_JIS text: without
+// carriage returns, and followed by the padding the line walker reads
+// (kTextPadding bytes); unpadded() gives the text alone.
+void tool_text(std::string_view shift_jis, size_t from, size_t to, std::string& out);
+std::string_view unpadded(const std::string& text);
 
 // The one way between the tool's lines and byte columns and the editor's
 // positions, for every answer. It costs a few words a line and a few for

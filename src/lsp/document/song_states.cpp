@@ -2,36 +2,7 @@
 
 #include <algorithm>
 
-#include "host/text_file.h"
-
 namespace vodiv {
-
-namespace {
-
-bool is_lead_byte(char byte) {
-  const auto value = static_cast<uint8_t>(byte);
-  return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
-}
-
-// The tool's text of the bytes [from, to): without carriage returns, and
-// followed by the padding the line walker reads.
-void tool_text(std::string_view shift_jis, size_t from, size_t to, std::string& out) {
-  out.clear();
-  const std::string_view text = shift_jis.substr(from, to - from);
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const size_t cr = std::min(text.find('\r', pos), text.size());
-    out.append(text.substr(pos, cr - pos));
-    pos = cr + 1;
-  }
-  out.append(kTextPadding, '\0');
-}
-
-std::string_view unpadded(const std::string& text) {
-  return std::string_view(text).substr(0, text.size() - kTextPadding);
-}
-
-}  // namespace
 
 void SongStates::line_begins(uint64_t line_number, const CarriedState& carried,
                              std::string_view length_command) {

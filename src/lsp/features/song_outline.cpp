@@ -56,12 +56,6 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// Shift_JIS bytes that start a character of two.
-bool lead_byte(char c) {
-  const auto byte = static_cast<uint8_t>(c);
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // The words of a block's first line: without the marks of a comment or a
 // string around them, cut short at a character's end.
 std::string block_name(const SpannedLine& line) {
@@ -75,7 +69,7 @@ std::string block_name(const SpannedLine& line) {
   words = trimmed(words);
   size_t cut = 0;
   while (cut < words.size()) {
-    const size_t width = lead_byte(words[cut]) && cut + 1 < words.size() ? 2 : 1;
+    const size_t width = is_lead_byte(words[cut]) && cut + 1 < words.size() ? 2 : 1;
     if (cut + width > kMostNameBytes) {
       break;
     }
