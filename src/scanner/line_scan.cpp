@@ -33,7 +33,10 @@ inline void copy_run(ByteBuffer& block, const char* from, size_t count) {
 
 // The conversion as a visitor of the line walker: the bytes between the
 // commands are copied in runs, the commands write what they take, and a
-// construct is replaced by its expansion.
+// construct is replaced by its expansion. An observed conversion also
+// tells each line's start and each l command: a walker of its own, so that
+// the compiler's conversion pays nothing for it.
+template <bool kTellsLines>
 class LineConverter {
  public:
   LineConverter(Scanner& scanner, ByteBuffer& block) : scanner_(scanner), block_(block) {
@@ -56,10 +59,9 @@ class LineConverter {
     ++scanner_.diagnostics.line_number;
     line_start_ = block_.size();
     copied_to_ = 0;
-    ConversionObserver* observer = scanner_.diagnostics.observer;
-    if (observer != nullptr) {
-      observer->line_begins(scanner_.diagnostics.line_number, scanner_.carried.settings,
-                            scanner_.carried.in_string);
+    if constexpr (kTellsLines) {
+      scanner_.diagnostics.observer->line_begins(
+          scanner_.diagnostics.line_number, scanner_.carried.settings, scanner_.carried.in_string);
     }
   }
 
@@ -81,14 +83,16 @@ class LineConverter {
   }
 
   bool length(LineText& line, size_t& pos) {
+    if constexpr (!kTellsLines) {
+      return take_command(line, pos, take_length_command);
+    }
     const size_t letter = pos;
     if (!take_command(line, pos, take_length_command)) {
       return false;
     }
     // A bare l is no command: it takes only its letter.
-    ConversionObserver* observer = scanner_.diagnostics.observer;
-    if (observer != nullptr && pos > letter + 1) {
-      observer->length_taken(line.text.substr(letter, pos - letter));
+    if (pos > letter + 1) {
+      scanner_.diagnostics.observer->length_taken(line.text.substr(letter, pos - letter));
     }
     return true;
   }
@@ -148,6 +152,14 @@ class LineConverter {
   ResultCode code_ = ResultCode::OK;
 };
 
+template <class Converter>
+ResultCode scan_with(Converter&& converter, Scanner& scanner, std::string_view lines) {
+  if (!walk_lines(lines, scanner.carried.in_string, converter)) {
+    return converter.code();
+  }
+  return scan_result(scanner);
+}
+
 }  // namespace
 
 Scanner make_scanner(const Console& console, std::string_view base_name,
@@ -160,11 +172,10 @@ Scanner make_scanner(const Console& console, std::string_view base_name,
 }
 
 ResultCode scan_text_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block) {
-  LineConverter converter(scanner, block);
-  if (!walk_lines(lines, scanner.carried.in_string, converter)) {
-    return converter.code();
+  if (scanner.diagnostics.observer != nullptr) {
+    return scan_with(LineConverter<true>(scanner, block), scanner, lines);
   }
-  return scan_result(scanner);
+  return scan_with(LineConverter<false>(scanner, block), scanner, lines);
 }
 
 }  // namespace vodiv
