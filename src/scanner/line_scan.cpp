@@ -34,7 +34,10 @@ inline void copy_run(ByteBuffer& block, const char* from, size_t count) {
 
 // The conversion as a visitor of the line walker: the bytes between the
 // constructs are copied in runs, commands among them, and a construct is
-// replaced by its expansion.
+// replaced by its expansion. An observed conversion also tells each line's
+// start and each l command taken: a walker of its own, so that the
+// compiler's conversion pays nothing for it.
+template <bool kTellsLines>
 class LineConverter {
  public:
   LineConverter(Scanner& scanner, ByteBuffer& block) : scanner_(scanner), block_(block) {
@@ -58,6 +61,10 @@ class LineConverter {
     ++scanner_.diagnostics.line_number;
     line_start_ = block_.size();
     copied_to_ = 0;
+    if constexpr (kTellsLines) {
+      scanner_.diagnostics.observer->line_begins(
+          scanner_.diagnostics.line_number, scanner_.carried.settings, scanner_.carried.in_string);
+    }
   }
 
   void line_ends(std::string_view text, size_t end) {
@@ -75,7 +82,17 @@ class LineConverter {
 
   Step whole_note(LineText& line, const CommandEvent& event) { return take_command(line, event); }
 
-  Step length(LineText& line, const CommandEvent& event) { return take_command(line, event); }
+  Step length(LineText& line, const CommandEvent& event) {
+    const Step step = take_command(line, event);
+    // A bare l is no command: it takes only its letter.
+    if constexpr (kTellsLines) {
+      if (step == Step::PAST && event.verdict == Verdict::TAKEN && event.end > event.start + 1) {
+        scanner_.diagnostics.observer->length_taken(
+            line.text.substr(event.start, event.end - event.start));
+      }
+    }
+    return step;
+  }
 
   // The bytes before a construct are copied before it is read, so that
   // its reading stays in registers up to its expansion.
@@ -147,6 +164,14 @@ class LineConverter {
   ResultCode code_ = ResultCode::OK;
 };
 
+template <class Converter>
+ResultCode scan_with(Converter&& converter, Scanner& scanner, std::string_view lines) {
+  if (!walk_lines(lines, scanner.carried.in_string, converter)) {
+    return converter.code();
+  }
+  return scan_result(scanner);
+}
+
 }  // namespace
 
 Scanner make_scanner(const Console& console, std::string_view base_name,
@@ -159,11 +184,10 @@ Scanner make_scanner(const Console& console, std::string_view base_name,
 }
 
 ResultCode scan_text_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block) {
-  LineConverter converter(scanner, block);
-  if (!walk_lines(lines, scanner.carried.in_string, converter)) {
-    return converter.code();
+  if (scanner.diagnostics.observer != nullptr) {
+    return scan_with(LineConverter<true>(scanner, block), scanner, lines);
   }
-  return scan_result(scanner);
+  return scan_with(LineConverter<false>(scanner, block), scanner, lines);
 }
 
 }  // namespace vodiv

@@ -4,8 +4,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "host/byte_buffer.h"
 #include "host/text_file.h"
+#include "scanner/scanner.h"
 
 namespace vodiv {
 namespace {
@@ -133,6 +136,47 @@ TEST(StateWalk, WalksStretchesOneAfterAnother) {
   EXPECT_EQ(place.kind, ColumnKind::MML);
   EXPECT_EQ(place.part_letter, 'B');
   EXPECT_EQ(place.state.carried.settings.key_signature.entries[5], 1);
+}
+
+// The conversion, observed and going on after each error, tells each line
+// the state that walking the lines before it gives: the server keeps its
+// checkpoints from what the conversion tells.
+TEST(StateWalk, IsTheStateTheConversionTellsAtEachLine) {
+  const std::string text =
+      "'A C48 l8 c {+f}\n'B l#12 c\n'\"open\nstill\" 'A l l4.. C$30 c\n'A l999 l16 c\n"
+      "'A {ce}4,100,5 l2 c\n'D C300 l8\n'A {-b} l$0g c\n'A c\n";
+  struct Told final : ConversionObserver {
+    std::vector<WalkedState> states;  // as each line begins
+    std::string length;
+    void diagnostic(const DiagnosticRecord&, std::string_view) override {}
+    void expansion(const ExpansionRecord&) override {}
+    bool resumes_after_error() override { return true; }
+    void line_begins(uint64_t line_number, const FileSettings& settings, bool in_string) override {
+      EXPECT_EQ(line_number, states.size() + 1);
+      states.push_back(WalkedState{CarriedState{in_string, settings}, length});
+    }
+    void length_taken(std::string_view command) override { length = command; }
+  } told;
+  Scanner scanner = make_scanner(Console{}, "SONG.MML", &told);
+  std::string padded = text;
+  padded.append(kTextPadding, '\0');
+  ByteBuffer block;
+  scan_text_lines(scanner, std::string_view(padded).substr(0, text.size()), block);
+
+  ASSERT_EQ(told.states.size(), 9U);
+  WalkedState walked;
+  size_t line_start = 0;
+  for (size_t line = 0; line < told.states.size(); ++line) {
+    EXPECT_EQ(told.states[line], walked) << "line " << line + 1;
+    const size_t next = text.find('\n', line_start) + 1;
+    std::string one = text.substr(line_start, next - line_start);
+    one.append(kTextPadding, '\0');
+    walk_states(std::string_view(one).substr(0, next - line_start), walked);
+    line_start = next;
+  }
+  EXPECT_TRUE(told.states[3].carried.in_string);
+  EXPECT_EQ(told.states[2].length_command, "l#12");
+  EXPECT_EQ(told.states[4].length_command, "l4..");
 }
 
 }  // namespace
