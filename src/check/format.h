@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "brace/explain.h"
-#include "check/check_file.h"
+#include "check/expansion_note.h"
 #include "check/options.h"
 #include "check/screen_column.h"
 #include "diag/diagnostics.h"

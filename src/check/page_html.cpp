@@ -1,6 +1,7 @@
 #include "check/page_html.h"
 
 #include "brace/explain.h"
+#include "check/block_writer.h"
 #include "check/check_messages.h"
 #include "check/format.h"
 #include "check/markup.h"
@@ -73,10 +74,6 @@ a{text-decoration:none}
 }
 )";
 
-// The page is handed on in blocks of about this size: few writes, and a
-// bound on what waits, however long the song.
-constexpr size_t kBlockSize = 64 * 1024;
-
 // The colours of the style's part-1 to part-8, taken in turn.
 constexpr size_t kPartColours = 8;
 
@@ -87,22 +84,23 @@ std::string part_class(size_t part) {
 
 // What the section of one song is written from.
 struct SongWriting {
-  std::string& out;
+  BlockWriter& block;
   const PageSong& song;
   std::string prefix;  // of every id in the section: "f1"
   MessageLanguage language;
-  ByteSink* sink = nullptr;  // none: the whole section is kept in `out`
-  bool written = true;       // false once the sink refused a write
+  std::vector<BraceExplanation> kinds;  // one for each of the song's kinds
 };
 
-// Writes what is gathered once it comes to `least` bytes; after a refused
-// write nothing more is written.
-void hand_on(SongWriting& writing, size_t least) {
-  if (writing.sink == nullptr || writing.out.size() < least) {
-    return;
+// Each kind of construct explained once, on its first place.
+std::vector<BraceExplanation> explain_kinds(const PageSong& song) {
+  std::vector<BraceExplanation> explanations;
+  explanations.reserve(song.kinds.size());
+  for (const PageKind& kind : song.kinds) {
+    const PageConstruct& first = song.constructs[kind.first];
+    explanations.push_back(
+        explain_brace(song_line(song, first.line_number), first.column, kind.settings));
   }
-  writing.written = writing.written && writing.sink->write(writing.out);
-  writing.out.clear();
+  return explanations;
 }
 
 std::string id_of(const SongWriting& writing, std::string_view kind, uint64_t number) {
@@ -125,7 +123,7 @@ bool is_warning(const DiagnosticRecord& record) {
 }
 
 void append_diagnostic(SongWriting& writing, const DiagnosticRecord& record, size_t column) {
-  std::string& out = writing.out;
+  std::string& out = writing.block.text();
   const bool warning = is_warning(record);
   append_open(
       out, record.line_number == 0 ? "p" : "div",
@@ -153,20 +151,17 @@ void append_count(std::string& out, std::string_view kind, size_t count, std::st
 }
 
 void append_summary(SongWriting& writing) {
-  std::string& out = writing.out;
+  std::string& out = writing.block.text();
   const MessageLanguage language = writing.language;
   size_t bends = 0;
-  for (const PageConstruct& construct : writing.song.constructs) {
-    bends += construct.continuous ? 0 : 1;
-  }
-  size_t warnings = 0;
-  for (const DiagnosticRecord& record : writing.song.diagnostics) {
-    warnings += is_warning(record) ? 1 : 0;
+  for (size_t idx = 0; idx < writing.kinds.size(); ++idx) {
+    bends += writing.kinds[idx].notes.continuous ? 0 : writing.song.kinds[idx].places;
   }
   out += "<div class=\"summary\">\n<ul class=\"counts\">";
   append_count(out, "bend", bends, page_text(PageText::BENDS, language));
   append_count(out, "continuous", writing.song.constructs.size() - bends,
                page_text(PageText::CONTINUOUS, language));
+  const size_t warnings = writing.song.outcome.warnings;
   append_count(out, "warning", warnings, page_text(PageText::WARNINGS, language));
   append_count(out, "error", writing.song.diagnostics.size() - warnings,
                page_text(PageText::ERRORS, language));
@@ -199,7 +194,7 @@ struct LineCursor {
 
 // The line's text, each construct on it a link to its card.
 void append_line(SongWriting& writing, uint64_t line_number, LineCursor& cursor) {
-  std::string& out = writing.out;
+  std::string& out = writing.block.text();
   std::string_view text = song_line(writing.song, line_number);
   text = text.substr(0, text.size() - (text.ends_with('\n') ? 1 : 0));
   const std::string line_id = id_of(writing, "l", line_number);
@@ -244,15 +239,17 @@ void append_line_diagnostics(SongWriting& writing, uint64_t line_number, LineCur
 }
 
 void append_song(SongWriting& writing) {
-  append_element(writing.out, "h3", "", page_text(PageText::SONG, writing.language));
-  writing.out += "<div class=\"song\">\n";
+  std::string& out = writing.block.text();
+  append_element(out, "h3", "", page_text(PageText::SONG, writing.language));
+  out += "<div class=\"song\">\n";
   LineCursor cursor;
-  for (uint64_t line = 1; line <= writing.song.line_starts.size(); ++line) {
+  for (uint64_t line = 1; line <= writing.song.line_starts.size() && writing.block.written();
+       ++line) {
     append_line(writing, line, cursor);
     append_line_diagnostics(writing, line, cursor);
-    hand_on(writing, kBlockSize);
+    writing.block.hand_on();
   }
-  writing.out += "</div>\n";
+  out += "</div>\n";
 }
 
 void append_figure(std::string& out, std::string_view label, std::string_view value) {
@@ -263,7 +260,7 @@ void append_figure(std::string& out, std::string_view label, std::string_view va
 }
 
 void append_figures(SongWriting& writing, const BraceExplanation& explanation) {
-  std::string& out = writing.out;
+  std::string& out = writing.block.text();
   const MessageLanguage language = writing.language;
   out += "<table class=\"figures\"><tbody>";
   append_figure(out, page_text(PageText::LENGTH, language),
@@ -286,10 +283,11 @@ void append_figures(SongWriting& writing, const BraceExplanation& explanation) {
 }
 
 void append_card(SongWriting& writing, size_t index, ScreenColumns& screen) {
-  std::string& out = writing.out;
+  std::string& out = writing.block.text();
   const PageConstruct& construct = writing.song.constructs[index];
+  const PageKind& kind = writing.song.kinds[construct.kind];
+  const BraceExplanation& explanation = writing.kinds[construct.kind];
   const std::string_view line = song_line(writing.song, construct.line_number);
-  const BraceExplanation explanation = explain_brace(line, construct.column, construct.settings);
   const std::string id = id_of(writing, "c", index + 1);
   const bool continuous = explanation.notes.continuous;
   out += join("<section class=\"card ", continuous ? "continuous " : "bend ",
@@ -309,7 +307,7 @@ void append_card(SongWriting& writing, size_t index, ScreenColumns& screen) {
   out += "</h4>\n<p class=\"source\"><code>";
   append_song_text(out, line.substr(construct.column, construct.end_column - construct.column));
   out += "</code> \xE2\x86\x92 <code>";
-  append_song_text(out, construct.expansion);
+  append_song_text(out, kind.expansion);
   out += "</code></p>\n";
   if (explanation.expands) {
     const PictureRequest request{explanation, writing.language};
@@ -318,13 +316,13 @@ void append_card(SongWriting& writing, size_t index, ScreenColumns& screen) {
     append_figures(writing, explanation);
     append_element(out, "p", "class=\"working\"",
                    join(page_text(PageText::WORKING, writing.language), ": ",
-                        figure_words(explanation, construct.settings)));
+                        figure_words(explanation, kind.settings)));
   }
   out += "</section>\n";
 }
 
 void append_cards(SongWriting& writing) {
-  std::string& out = writing.out;
+  std::string& out = writing.block.text();
   append_element(out, "h3", "", page_text(PageText::CONSTRUCTS, writing.language));
   if (writing.song.constructs.empty()) {
     append_element(out, "p", "class=\"none\"",
@@ -333,15 +331,15 @@ void append_cards(SongWriting& writing) {
   }
   out += "<div class=\"cards\">\n";
   ScreenColumns screen;
-  for (size_t idx = 0; idx < writing.song.constructs.size(); ++idx) {
+  for (size_t idx = 0; idx < writing.song.constructs.size() && writing.block.written(); ++idx) {
     append_card(writing, idx, screen);
-    hand_on(writing, kBlockSize);
+    writing.block.hand_on();
   }
   out += "</div>\n";
 }
 
 void append_section(SongWriting& writing) {
-  std::string& out = writing.out;
+  std::string& out = writing.block.text();
   const PageSong& song = writing.song;
   out += join("<section class=\"file\" id=\"", writing.prefix, "\" data-file=\"");
   append_escaped(out, song.name);
@@ -355,7 +353,29 @@ void append_section(SongWriting& writing) {
     append_cards(writing);
   }
   out += "</section>\n";
-  hand_on(writing, 1);
+}
+
+// Takes the section into a string, for a caller that wants it whole.
+class StringSink final : public ByteSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  bool write(std::string_view bytes) override {
+    out_ += bytes;
+    return true;
+  }
+  bool finish() override { return true; }
+
+ private:
+  std::string& out_;
+};
+
+// Writes the section of the song; false once a write was refused.
+bool write_song_section(const PageSong& song, size_t file_number, MessageLanguage language,
+                        ByteSink& out) {
+  BlockWriter block(out);
+  SongWriting writing{block, song, join("f", number(file_number)), language, explain_kinds(song)};
+  append_section(writing);
+  return block.flush();
 }
 
 }  // namespace
@@ -379,8 +399,8 @@ std::string page_head(const std::vector<std::string>& names, MessageLanguage lan
 
 void append_song_section(std::string& out, const PageSong& song, size_t file_number,
                          MessageLanguage language) {
-  SongWriting writing{out, song, join("f", number(file_number)), language};
-  append_section(writing);
+  StringSink sink(out);
+  write_song_section(song, file_number, language, sink);
 }
 
 std::string_view page_tail() {
@@ -390,12 +410,8 @@ std::string_view page_tail() {
 FileOutcome report_page_file(const std::string& name, const ReportRequest& request,
                              size_t file_number, ByteSink& out) {
   const PageSong song = read_page_song(name, request.max_errors);
-  std::string block;
-  SongWriting writing{block, song, join("f", number(file_number)), request.language};
-  writing.sink = &out;
-  append_section(writing);
   FileOutcome outcome = song.outcome;
-  outcome.written = writing.written;
+  outcome.written = write_song_section(song, file_number, request.language, out);
   return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "check/check_file.h"
 #include "check/options.h"
 #include "host/byte_io.h"
 
@@ -16,18 +17,10 @@ struct ReportRequest {
   uint64_t max_errors = 0;  // errors of a file before its checking stops; 0: no limit
 };
 
-// What one file gave.
-struct FileOutcome {
-  bool errors = false;
-  bool warnings = false;
-  bool written = true;  // false once the output refused a write
-};
-
 // Checks the source as vodiv -S converts it and writes each line of the
-// report as it is found, in file order. Unlike vodiv, the checking goes on
-// after an error with the next line, up to the request's limit. Lines are handed on in blocks of
-// whole lines, so what is held follows the longest line of the source, not
-// the number of lines reported.
+// report as it is found, in file order, in blocks of whole lines, so what is
+// held follows the longest line of the source, not the number of lines
+// reported. The checking ends at the first write refused.
 FileOutcome report_source(const std::string& name, ByteSource& source, const ReportRequest& request,
                           ByteSink& out);
 

@@ -73,6 +73,13 @@ ResultCode convert_stream(ByteSource& source, ByteSink& output, const Conversion
   return result;
 }
 
+ResultCode observe_conversion(std::string_view source_name, ByteSource& source,
+                              ConversionObserver& observer) {
+  const ConversionNames names = name_conversion(source_name);
+  DiscardSink discard;
+  return convert_stream(source, discard, ConversionRequest{names.base, Console{}, &observer, 0});
+}
+
 ResultCode convert_file(SourceFile& source, const ConversionNames& names, const Console& err) {
   const Interruptions interruptions;
   OutputFile output = create_output_file(names.output, source.identity);

@@ -47,6 +47,11 @@ struct ConversionRequest {
 // the scanner, once.
 ResultCode convert_stream(ByteSource& source, ByteSink& output, const ConversionRequest& request);
 
+// Converts the source as vodiv -S does into nothing, for a tool that wants
+// only what the observer is told; the name is the source's as given.
+ResultCode observe_conversion(std::string_view source_name, ByteSource& source,
+                              ConversionObserver& observer);
+
 // vodiv's conversion of an opened source into its intermediate file. The
 // text goes to a new file that replaces the intermediate file whole once
 // it is finished, after a conversion error too; a failed read or write, a

@@ -136,9 +136,7 @@ CheckedDocument check_document(const std::string& name, std::string utf8_text,
   // only touched as it fills.
   document.expansion_text.reserve(document.shift_jis.size());
   Placer placer(document);
-  DiscardSink discard;
-  const ConversionNames names = name_conversion(name);
-  convert_stream(source, discard, ConversionRequest{names.base, Console{}, &placer, 0});
+  observe_conversion(name, source, placer);
   return document;
 }
 

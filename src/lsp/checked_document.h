@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/check_file.h"
+#include "check/expansion_note.h"
 #include "lsp/document_text.h"
 #include "lsp/position_map.h"
 #include "lsp/song_states.h"

@@ -3,6 +3,7 @@
 // the exit code and the files left behind, byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -87,7 +88,9 @@ class Check : public ::testing::Test {
   const fs::path& work() const { return work_; }
 
   // Where the program's standard output goes; the pipe read into out by default.
-  enum class Output { PIPE, FULL_DEVICE, CLOSED };
+  // BROKEN_PIPE: a pipe whose reader has gone, with SIGPIPE ignored, so that
+  // every write is refused with EPIPE.
+  enum class Output { PIPE, FULL_DEVICE, CLOSED, BROKEN_PIPE };
   void send_output_to(Output output) { output_ = output; }
   void limit_address_space(rlim_t bytes) { address_space_ = bytes; }
 
@@ -101,6 +104,12 @@ class Check : public ::testing::Test {
       }
     } else if (output_ == Output::CLOSED) {
       close(1);
+    } else if (output_ == Output::BROKEN_PIPE) {
+      int ends[2];
+      if (signal(SIGPIPE, SIG_IGN) == SIG_ERR || pipe(ends) != 0 || close(ends[0]) != 0 ||
+          dup2(ends[1], 1) < 0) {
+        return false;
+      }
     }
     const rlimit address_space{address_space_, address_space_};
     return address_space_ == RLIM_INFINITY || setrlimit(RLIMIT_AS, &address_space) == 0;
@@ -331,6 +340,7 @@ TEST_F(Check, LostOutputIsAFailure) {
   };
   const std::string full = "vodiv-check: write error: No space left on device\n";
   const std::string closed = "vodiv-check: write error: Bad file descriptor\n";
+  const std::string broken = "vodiv-check: write error: Broken pipe\n";
   const Case cases[] = {
       {Output::FULL_DEVICE, {"warn.upi"}, full, 2},
       {Output::FULL_DEVICE, {"--explain", "--format=json", "clean.upi", "warn.upi"}, full, 2},
@@ -341,9 +351,14 @@ TEST_F(Check, LostOutputIsAFailure) {
       {Output::CLOSED, {"warn.upi"}, closed, 2},
       {Output::CLOSED, {"--explain", "clean.upi"}, closed, 2},
       {Output::CLOSED, {"clean.upi"}, "", 0},
+      {Output::BROKEN_PIPE, {"warn.upi", "clean.upi"}, broken, 2},
+      {Output::BROKEN_PIPE, {"--explain", "--format=json", "clean.upi"}, broken, 2},
+      {Output::BROKEN_PIPE, {"--format=html", "clean.upi"}, broken, 2},
+      {Output::BROKEN_PIPE, {"clean.upi"}, "", 0},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(test.args.back() + (test.output == Output::CLOSED ? " (closed)" : " (full)"));
+    SCOPED_TRACE(test.args.back() + " (output " + std::to_string(static_cast<int>(test.output)) +
+                 ")");
     send_output_to(test.output);
     const Outcome r = check(test.args);
     EXPECT_EQ(r.err, test.err);
