@@ -1,6 +1,9 @@
 #include "check/check_file.h"
 
+#include <memory>
+
 #include "convert/convert_file.h"
+#include "host/standard_input.h"
 
 namespace vodiv {
 
@@ -70,6 +73,10 @@ class Counter final : public ConversionObserver {
 
 }  // namespace
 
+std::string_view reported_name(std::string_view argument, const FileCheck& check) {
+  return argument == kStandardInput && !check.stdin_name.empty() ? check.stdin_name : argument;
+}
+
 FileOutcome check_stream(std::string_view name, ByteSource& source, const FileCheck& check,
                          RecordWriter& writer) {
   CheckedSource checked(source, check, writer);
@@ -78,16 +85,28 @@ FileOutcome check_stream(std::string_view name, ByteSource& source, const FileCh
   return counter.outcome();
 }
 
-FileOutcome check_file(const std::string& name, const FileCheck& check, RecordWriter& writer) {
+FileOutcome check_file(const std::string& argument, const FileCheck& check, RecordWriter& writer) {
   ConversionNames names;
-  SourceFile source;
-  const ResultCode opened = open_conversion(name, names, source);
-  if (!is_failure(opened)) {
-    return check_stream(name, *source.bytes, check, writer);
+  ResultCode refused = ResultCode::OK;
+  if (argument == kStandardInput) {
+    const std::string name(reported_name(argument, check));
+    if (!check.stdin_name.empty()) {
+      refused = find_conversion_names(name, names);
+    }
+    if (!is_failure(refused)) {
+      const std::unique_ptr<ByteSource> input = open_standard_input();
+      return check_stream(name, *input, check, writer);
+    }
+  } else {
+    SourceFile source;
+    refused = open_conversion(argument, names, source);
+    if (!is_failure(refused)) {
+      return check_stream(argument, *source.bytes, check, writer);
+    }
   }
   Counter counter(check, writer);
   DiagnosticRecord record;
-  record.code = opened;
+  record.code = refused;
   counter.diagnostic(record, {});
   return counter.outcome();
 }

@@ -33,11 +33,19 @@ class RecordWriter {
   virtual bool writing() const = 0;
 };
 
+// The file argument that stands for standard input.
+inline constexpr std::string_view kStandardInput = "-";
+
 // How one file is checked.
 struct FileCheck {
-  uint64_t max_errors = 0;      // errors before the checking stops; 0: no limit
-  std::string* kept = nullptr;  // when given, gets every byte the conversion read
+  uint64_t max_errors = 0;        // errors before the checking stops; 0: no limit
+  std::string* kept = nullptr;    // when given, gets every byte the conversion read
+  std::string_view stdin_name{};  // the file that standard input stands for; none: "-"
 };
+
+// The name a file argument is reported by: standard input by the name given
+// for it, when one was.
+std::string_view reported_name(std::string_view argument, const FileCheck& check);
 
 // Checks the source as vodiv -S converts it, into nothing. Unlike vodiv, the
 // checking goes on after an error with the next line, up to the limit.

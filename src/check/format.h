@@ -20,6 +20,11 @@ struct LineForm {
   MessageLanguage language = MessageLanguage::ENGLISH;
 };
 
+// The file name as the GNU form writes it: its control bytes escaped, as
+// \n, \t and the like or as three octal digits (\033), so that none reaches
+// a terminal; every other byte as it is.
+std::string gnu_file_name(std::string_view name);
+
 // Appends the line of one diagnostic; `line` is the source line it stands
 // on, empty for a fault of the whole file.
 void append_diagnostic(std::string& out, const LineForm& form, const DiagnosticRecord& record,

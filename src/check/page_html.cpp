@@ -88,6 +88,7 @@ struct SongWriting {
   const PageSong& song;
   std::string prefix;  // of every id in the section: "f1"
   MessageLanguage language;
+  size_t tab_stop = 8;
   std::vector<BraceExplanation> kinds;  // one for each of the song's kinds
 };
 
@@ -161,10 +162,10 @@ void append_summary(SongWriting& writing) {
   append_count(out, "bend", bends, page_text(PageText::BENDS, language));
   append_count(out, "continuous", writing.song.constructs.size() - bends,
                page_text(PageText::CONTINUOUS, language));
-  const size_t warnings = writing.song.outcome.warnings;
-  append_count(out, "warning", warnings, page_text(PageText::WARNINGS, language));
-  append_count(out, "error", writing.song.diagnostics.size() - warnings,
-               page_text(PageText::ERRORS, language));
+  append_count(out, "warning", writing.song.outcome.warnings,
+               page_text(PageText::WARNINGS, language));
+  // A failed construct that gives a 200 and then a 201 is one error.
+  append_count(out, "error", writing.song.outcome.errors, page_text(PageText::ERRORS, language));
   out += "</ul>\n";
   if (!writing.song.parts.empty()) {
     append_element(out, "h3", "", page_text(PageText::PARTS, language));
@@ -242,7 +243,7 @@ void append_song(SongWriting& writing) {
   std::string& out = writing.block.text();
   append_element(out, "h3", "", page_text(PageText::SONG, writing.language));
   out += "<div class=\"song\">\n";
-  LineCursor cursor;
+  LineCursor cursor{0, 0, ScreenColumns(writing.tab_stop)};
   for (uint64_t line = 1; line <= writing.song.line_starts.size() && writing.block.written();
        ++line) {
     append_line(writing, line, cursor);
@@ -330,7 +331,7 @@ void append_cards(SongWriting& writing) {
     return;
   }
   out += "<div class=\"cards\">\n";
-  ScreenColumns screen;
+  ScreenColumns screen(writing.tab_stop);
   for (size_t idx = 0; idx < writing.song.constructs.size() && writing.block.written(); ++idx) {
     append_card(writing, idx, screen);
     writing.block.hand_on();
@@ -370,17 +371,23 @@ class StringSink final : public ByteSink {
 };
 
 // Writes the section of the song; false once a write was refused.
-bool write_song_section(const PageSong& song, size_t file_number, MessageLanguage language,
+bool write_song_section(const PageSong& song, size_t file_number, const ReportRequest& request,
                         ByteSink& out) {
   BlockWriter block(out);
-  SongWriting writing{block, song, join("f", number(file_number)), language, explain_kinds(song)};
+  SongWriting writing{block,
+                      song,
+                      join("f", number(file_number)),
+                      request.language,
+                      request.tab_stop,
+                      explain_kinds(song)};
   append_section(writing);
   return block.flush();
 }
 
 }  // namespace
 
-std::string page_head(const std::vector<std::string>& names, MessageLanguage language) {
+std::string page_head(const std::vector<std::string>& names, MessageLanguage language,
+                      size_t tab_stop) {
   std::string files;
   for (const std::string& name : names) {
     files += files.empty() ? "" : ", ";
@@ -391,7 +398,9 @@ std::string page_head(const std::vector<std::string>& names, MessageLanguage lan
            "\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
   append_element(out, "title", "", join("vodiv-check: ", files));
-  out += join("\n<style>", kStyle, "</style>\n</head>\n<body>\n");
+  // The song's tabs stop where the columns of its diagnostics count them.
+  const std::string tabs = tab_stop == 8 ? "" : join(".line{tab-size:", number(tab_stop), "}\n");
+  out += join("\n<style>", kStyle, tabs, "</style>\n</head>\n<body>\n");
   append_element(out, "h1", "", page_text(PageText::HEADING, language));
   out += "\n<main>\n";
   return out;
@@ -400,18 +409,20 @@ std::string page_head(const std::vector<std::string>& names, MessageLanguage lan
 void append_song_section(std::string& out, const PageSong& song, size_t file_number,
                          MessageLanguage language) {
   StringSink sink(out);
-  write_song_section(song, file_number, language, sink);
+  ReportRequest request;
+  request.language = language;
+  write_song_section(song, file_number, request, sink);
 }
 
 std::string_view page_tail() {
   return "</main>\n</body>\n</html>\n";
 }
 
-FileOutcome report_page_file(const std::string& name, const ReportRequest& request,
+FileOutcome report_page_file(const std::string& argument, const ReportRequest& request,
                              size_t file_number, ByteSink& out) {
-  const PageSong song = read_page_song(name, request.max_errors);
+  const PageSong song = read_page_song(argument, file_check(request));
   FileOutcome outcome = song.outcome;
-  outcome.written = write_song_section(song, file_number, request.language, out);
+  outcome.written = write_song_section(song, file_number, request, out);
   return outcome;
 }
 

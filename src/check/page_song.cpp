@@ -148,12 +148,14 @@ PageSong read_page_source(const std::string& name, ByteSource& source, uint64_t 
   return song;
 }
 
-PageSong read_page_song(const std::string& name, uint64_t max_errors) {
+PageSong read_page_song(const std::string& argument, const FileCheck& check) {
   PageSong song;
-  song.name = name;
+  song.name = reported_name(argument, check);
   std::string bytes;
   Gatherer gatherer(song);
-  song.outcome = check_file(name, FileCheck{max_errors, &bytes}, gatherer);
+  FileCheck keeping = check;
+  keeping.kept = &bytes;
+  song.outcome = check_file(argument, keeping, gatherer);
   take_text(song, bytes);
   return song;
 }

@@ -61,8 +61,8 @@ std::string_view construct_text(const PageSong& song, const PageConstruct& const
 // page shows; the checking goes on after an error up to `max_errors`.
 PageSong read_page_source(const std::string& name, ByteSource& source, uint64_t max_errors);
 
-// The same for a file by name: what vodiv would refuse before reading the
-// file is a diagnostic of the whole file.
-PageSong read_page_song(const std::string& name, uint64_t max_errors);
+// The same for a file argument ("-": standard input): what vodiv would
+// refuse before reading the file is a diagnostic of the whole file.
+PageSong read_page_song(const std::string& argument, const FileCheck& check);
 
 }  // namespace vodiv

@@ -10,8 +10,12 @@ namespace {
 
 class Reporter final : public RecordWriter {
  public:
-  Reporter(const std::string& name, const ReportRequest& request, ByteSink& out)
-      : form_{name, request.format, request.language}, explain_(request.explain), block_(out) {}
+  Reporter(std::string_view name, const ReportRequest& request, ByteSink& out)
+      : name_(request.format == OutputFormat::GNU ? gnu_file_name(name) : std::string(name)),
+        form_{name_, request.format, request.language},
+        explain_(request.explain),
+        screen_(request.tab_stop),
+        block_(out) {}
 
   void diagnostic(const DiagnosticRecord& record, std::string_view line) override {
     append_diagnostic(block_.text(), form_, record, line, screen_);
@@ -31,17 +35,18 @@ class Reporter final : public RecordWriter {
   bool flush() { return block_.flush(); }
 
  private:
+  std::string name_;  // as the lines give it
   LineForm form_;
   bool explain_;
   ScreenColumns screen_;
   BlockWriter block_;
 };
 
-FileCheck file_check(const ReportRequest& request) {
-  return FileCheck{request.max_errors, nullptr};
-}
-
 }  // namespace
+
+FileCheck file_check(const ReportRequest& request) {
+  return FileCheck{request.max_errors, nullptr, request.stdin_name};
+}
 
 FileOutcome report_source(const std::string& name, ByteSource& source, const ReportRequest& request,
                           ByteSink& out) {
@@ -51,9 +56,10 @@ FileOutcome report_source(const std::string& name, ByteSource& source, const Rep
   return outcome;
 }
 
-FileOutcome report_file(const std::string& name, const ReportRequest& request, ByteSink& out) {
-  Reporter reporter(name, request, out);
-  FileOutcome outcome = check_file(name, file_check(request), reporter);
+FileOutcome report_file(const std::string& argument, const ReportRequest& request, ByteSink& out) {
+  const FileCheck check = file_check(request);
+  Reporter reporter(reported_name(argument, check), request, out);
+  FileOutcome outcome = check_file(argument, check, reporter);
   outcome.written = reporter.flush();
   return outcome;
 }

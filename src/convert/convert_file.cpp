@@ -45,12 +45,18 @@ ConversionNames name_conversion(std::string_view source_name) {
   return name_conversion(source_name, file_name_code_page());
 }
 
-ResultCode open_conversion(const std::string& source_name, ConversionNames& names,
-                           SourceFile& source) {
+ResultCode find_conversion_names(const std::string& source_name, ConversionNames& names) {
   const NameCodePage code_page = file_name_code_page();
   names = name_conversion(source_name, code_page);
-  if (names_equal_ignoring_case(source_name, names.output, code_page) ||
-      is_same_existing_file(source_name, names.output)) {
+  return names_equal_ignoring_case(source_name, names.output, code_page) ||
+                 is_same_existing_file(source_name, names.output)
+             ? ResultCode::SAME_FILE
+             : ResultCode::OK;
+}
+
+ResultCode open_conversion(const std::string& source_name, ConversionNames& names,
+                           SourceFile& source) {
+  if (find_conversion_names(source_name, names) == ResultCode::SAME_FILE) {
     return ResultCode::SAME_FILE;
   }
   source = open_source_file(source_name);

@@ -54,6 +54,28 @@ TEST(PageHtml, DiagnosticsStandUnderTheirLines) {
   EXPECT_NE(page.find("<span class=\"place\">line 4, column 7</span>"), std::string::npos);
 }
 
+// The summary counts what failed: a 200 and the 201 after it are one error,
+// as the exit status and --max-errors count them.
+TEST(PageHtml, TheSummaryCountsEachFailureOnce) {
+  struct Case {
+    std::string song;
+    std::string errors, warnings;
+  };
+  const Case cases[] = {
+      {"'A {c+ d}\n", "1", "0"},
+      {"'A {c+ d}\n'A {c}\n'A l3 {ce}6. {ce}300\n", "3", "4"},
+      {"'A {ce}4\n", "0", "0"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.song);
+    const std::string page = section_of(test.song);
+    EXPECT_EQ(all_of(page, "data-kind=\"error\"><span class=\"count\">([0-9]+)<"),
+              std::vector<std::string>{test.errors});
+    EXPECT_EQ(all_of(page, "data-kind=\"warning\"><span class=\"count\">([0-9]+)<"),
+              std::vector<std::string>{test.warnings});
+  }
+}
+
 TEST(PageHtml, EveryConstructLinksToItsCardAndBack) {
   const std::string page = section_of("'A {ce}4 {ceg}4 <&> ;\x83\x74;\n'B {c>c}2,16,2\n", 2);
   EXPECT_EQ(all_of(page, "<a class=\"construct[^\"]*\" id=\"([^\"]+)\""),

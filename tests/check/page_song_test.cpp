@@ -65,7 +65,7 @@ TEST(PageSong, EachConstructStandsInThePartOfTheHeaderBeforeIt) {
 }
 
 TEST(PageSong, AFileThatCannotBeReadIsADiagnosticOfTheWholeFile) {
-  const PageSong song = read_page_song("/nonexistent/song.upi", 0);
+  const PageSong song = read_page_song("/nonexistent/song.upi", FileCheck{});
   ASSERT_EQ(song.diagnostics.size(), 1u);
   EXPECT_EQ(song.diagnostics[0].line_number, 0u);
   EXPECT_EQ(song.diagnostics[0].code, ResultCode::SOURCE_NOT_OPENED);
