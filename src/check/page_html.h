@@ -11,9 +11,10 @@
 namespace vodiv {
 
 // The page of --format=html: one self-contained HTML5 document, with its
-// style inline and no script, that shows each song line by line with its
-// diagnostics under their lines and a card, with a picture, for every
-// expanded construct.
+// style inline and no script, that shows each song line by line, its
+// diagnostics flagged in their lines and written under them, and a card,
+// with a picture, for every kind of expanded construct, listing where it
+// stands.
 
 // Everything before the first song, for the files named; tabs stop at
 // every `tab_stop`th column.

@@ -130,7 +130,7 @@ TEST(RunCheck, APageStopsAtARefusedWrite) {
   const std::filesystem::path song = std::filesystem::temp_directory_path() / name;
   {
     std::ofstream out(song, std::ios::binary);
-    for (int idx = 0; idx < 300; ++idx) {
+    for (int idx = 0; idx < 3000; ++idx) {
       out << "'A {ce}4 {ceg}4 c\n";
     }
   }
