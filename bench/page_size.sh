@@ -25,13 +25,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-if [[ -z ${BUILD:-} ]]; then
-  cmake --preset bench >/dev/null
-  cmake --build --preset bench -j "${JOBS:-4}" >/dev/null
-  build=$root/build-bench
-else
-  build=$(cd "$BUILD" && pwd)
-fi
+source "$root/bench/bench_build.sh"
 check=$build/vodiv-check
 generate=$build/bench/generate_song
 chromium=${CHROMIUM:-$(command -v chromium || command -v chromium-browser || echo chromium)}
