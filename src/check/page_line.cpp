@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "check/markup.h"
+#include "host/charset.h"
 
 namespace vodiv {
 
@@ -22,20 +23,14 @@ class FlagSweep {
     });
   }
 
-  // The flag over byte `pos`, an error before a warning; null for none.
-  // Bytes are asked for in rising order.
-  const FlagMark* over(size_t pos) {
+  // The flags over byte `pos`, in the order they start; bytes are asked
+  // for in rising order.
+  const std::vector<size_t>& over(size_t pos) {
     for (; next_ < order_.size() && flags_[order_[next_]].start <= pos; ++next_) {
       active_.push_back(order_[next_]);
     }
     std::erase_if(active_, [&](size_t idx) { return flags_[idx].end <= pos; });
-    const FlagMark* found = nullptr;
-    for (const size_t idx : active_) {
-      if (found == nullptr || (flags_[idx].error && !found->error)) {
-        found = &flags_[idx];
-      }
-    }
-    return found;
+    return active_;
   }
 
  private:
@@ -45,15 +40,39 @@ class FlagSweep {
   std::vector<size_t> active_;
 };
 
-void append_flag_open(std::string& out, const FlagMark& flag) {
-  out +=
-      flag.error ? "<span class=\"flag error\" title=\"" : "<span class=\"flag warning\" title=\"";
-  append_escaped(out, flag.title);
+// The flag of a stretch: an error's if any flag over it is one, and the
+// messages of all of them, a line each.
+void append_flag_open(std::string& out, const std::vector<FlagMark>& flags,
+                      const std::vector<size_t>& over) {
+  const bool error =
+      std::any_of(over.begin(), over.end(), [&](size_t idx) { return flags[idx].error; });
+  out += error ? "<span class=\"flag error\" title=\"" : "<span class=\"flag warning\" title=\"";
+  for (size_t idx = 0; idx < over.size(); ++idx) {
+    out += idx == 0 ? "" : "&#10;";
+    append_escaped(out, flags[over[idx]].title);
+  }
   out += "\">";
 }
 
-// The marks as they can be shown: within the line, and a flag that points
-// between two bytes, or past the end, on the byte after it or the last one.
+// False when byte `pos` is the second of a double-byte character. Only a
+// byte from 0x80 up can begin one, and none below 0x40 can end one, so the
+// decoder is asked from the last such byte on.
+bool starts_character(std::string_view text, size_t pos) {
+  if (pos == 0 || pos >= text.size() || static_cast<unsigned char>(text[pos - 1]) < 0x80) {
+    return true;
+  }
+  size_t from = pos - 1;
+  while (from > 0 && static_cast<unsigned char>(text[from - 1]) >= 0x40) {
+    --from;
+  }
+  return shift_jis_to_utf8_replacing(text.substr(from, pos - from)) +
+             shift_jis_to_utf8_replacing(text.substr(pos, 1)) ==
+         shift_jis_to_utf8_replacing(text.substr(from, pos + 1 - from));
+}
+
+// The marks as they can be shown: within the line, a flag that points
+// between two bytes, or past the end, on the byte after it or the last one,
+// and a flag that cuts a double-byte character widened to hold all of it.
 LineMarks within_line(std::string_view text, const LineMarks& given) {
   LineMarks marks = given;
   for (FlagMark& flag : marks.flags) {
@@ -63,6 +82,8 @@ LineMarks within_line(std::string_view text, const LineMarks& given) {
       flag.start = flag.start < text.size() || flag.start == 0 ? flag.start : flag.start - 1;
       flag.end = std::min(flag.start + 1, text.size());
     }
+    flag.start -= starts_character(text, flag.start) ? 0 : 1;
+    flag.end += starts_character(text, flag.end) ? 0 : 1;
   }
   return marks;
 }
@@ -105,11 +126,11 @@ void append_marked_line(std::string& out, std::string_view text, const LineMarks
       open = true;
     }
     const std::string_view piece = text.substr(pos, at[idx + 1] - pos);
-    const FlagMark* flag = sweep.over(pos);
-    if (flag == nullptr) {
+    const std::vector<size_t>& over = sweep.over(pos);
+    if (over.empty()) {
       append_song_text(out, piece);
     } else {
-      append_flag_open(out, *flag);
+      append_flag_open(out, marks.flags, over);
       append_song_text(out, piece);
       out += "</span>";
     }

@@ -490,9 +490,10 @@ TEST_P(Page, EveryDiagnosticIsFlaggedInItsLine) {
                                     std::to_string(record.at("code").get<int>()), "] ",
                                     record.at("message").get<std::string>());
       const std::string quote = title.find('\'') == std::string::npos ? "'" : "\"";
-      const std::string flag = cat(
-          ".//*[@data-line='", std::to_string(record.at("line").get<int>()), "'][",
-          has_class("line"), "]//span[", has_class("flag"), "][@title=", quote, title, quote, "]");
+      const std::string flag =
+          cat(".//*[@data-line='", std::to_string(record.at("line").get<int>()), "'][",
+              has_class("line"), "]//span[", has_class("flag"), "][contains(@title, ", quote, title,
+              quote, ")]");
       EXPECT_FALSE(dom.select(flag, file.section).empty()) << flag;
     }
   }

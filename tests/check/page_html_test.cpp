@@ -154,7 +154,8 @@ TEST(PageHtml, LargeSongsSayWhatThePageLeavesOut) {
 }
 
 // Each diagnostic underlines the stretch it points at in the line itself,
-// with its message in the mark's title; one that points between two bytes
+// with its message in the mark's title (the messages of all the flags over
+// a stretch, a line each); one that points between two bytes
 // or past the end underlines the byte after it or the last one.
 TEST(PageHtml, DiagnosticsAreFlaggedInTheirLines) {
   struct Case {
@@ -169,8 +170,12 @@ TEST(PageHtml, DiagnosticsAreFlaggedInTheirLines) {
        "&#39;A {c}<span class=\"flag error\" title=\"error [201] a brace needs at least two "
        "notes\">4</span>"},
       {"'A {c\n",
-       "&#39;A {<span class=\"flag error\" title=\"error [200] a brace holds something "
-       "other than notes\">c</span>"},
+       "&#39;A {<span class=\"flag error\" title=\"error [200] a brace holds something other than "
+       "notes&#10;error [201] a brace needs at least two notes\">c</span>"},
+      // A flag on one byte of a double-byte character holds all of it: 日.
+      {"'A {c\x93\xFA}4\n",
+       "&#39;A {c<span class=\"flag error\" title=\"error [200] a brace holds something other "
+       "than notes&#10;error [201] a brace needs at least two notes\">日</span>}4"},
       // A warning on an expanded construct: the flag within the construct's mark.
       {"'A {ce}6 c\n",
        "&#39;A <a class=\"m p1\" href=\"#f1-c1\"><span class=\"flag warning\" title=\"warning "
