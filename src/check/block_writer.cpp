@@ -8,7 +8,7 @@ constexpr size_t kBlockSize = 64 * 1024;
 
 }  // namespace
 
-void BlockWriter::hand_on() {
+void BlockWriter::write_if_full() {
   if (block_.size() >= kBlockSize) {
     write();
   }

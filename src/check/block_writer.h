@@ -16,7 +16,7 @@ class BlockWriter {
   // Where the records are appended.
   std::string& text() { return block_; }
   // Writes what is gathered once it comes to a block.
-  void hand_on();
+  void write_if_full();
   // Writes what is left; false once any write was refused.
   bool flush();
   bool written() const { return written_; }

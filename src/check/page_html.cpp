@@ -330,7 +330,7 @@ void append_song(SongWriting& writing) {
     if (line % kSectionLines == 0 || line == lines) {
       out += "</div>\n";
     }
-    writing.block.hand_on();
+    writing.block.write_if_full();
   }
   out += "</div>\n";
 }
@@ -451,7 +451,7 @@ void append_cards(SongWriting& writing) {
   for (size_t idx = 0; idx < writing.song.kinds.size() && writing.block.written(); ++idx) {
     if (writing.carded[idx]) {
       append_card(writing, idx, screen);
-      writing.block.hand_on();
+      writing.block.write_if_full();
     } else {
       ++uncarded;
       unshown += writing.song.kinds[idx].places;

@@ -19,13 +19,13 @@ class Reporter final : public RecordWriter {
 
   void diagnostic(const DiagnosticRecord& record, std::string_view line) override {
     append_diagnostic(block_.text(), form_, record, line, screen_);
-    block_.hand_on();
+    block_.write_if_full();
   }
 
   void expansion(const ExpansionRecord& record) override {
     if (explain_) {
       append_expansion(block_.text(), form_, record, screen_);
-      block_.hand_on();
+      block_.write_if_full();
     }
   }
 
