@@ -405,6 +405,10 @@ TEST(CheckDiagnostics, FileNamesAreValidJsonAndEscapedInTheGnuForm) {
         report_text("'A l3\n", ReportRequest{}, test.name).out.substr(0, test.shown.size() + 1),
         test.shown + ":");
   }
+  // The line of a file that cannot be read names it the same way.
+  testing::StringSink out;
+  report_file("/nonexistent/a\nb.upi", ReportRequest{}, out);
+  EXPECT_EQ(out.text, "/nonexistent/a\\nb.upi: error: cannot open or read the source file [103]\n");
 }
 
 TEST(CheckDiagnostics, SeverityDecidesTheOutcome) {
