@@ -11,8 +11,18 @@ namespace vodiv {
 namespace {
 
 ResultCode open_failure(const Console& err, OutputStatus status) {
-  const ResultCode code =
-      status == OutputStatus::SAME_FILE ? ResultCode::SAME_FILE : ResultCode::OUTPUT_NOT_OPENED;
+  const ResultCode code = status == OutputStatus::SAME_FILE ? ResultCode::SAME_FILE
+                          : status == OutputStatus::NO_ROOM ? ResultCode::OUTPUT_NOT_WRITTEN
+                                                            : ResultCode::OUTPUT_NOT_OPENED;
+  report_plain(err, code);
+  return code;
+}
+
+// A name that may not be replaced is one that could not be opened; the
+// system failing while it puts the file there is a failed write.
+ResultCode place_failure(const Console& err, PlaceStatus status) {
+  const ResultCode code = status == PlaceStatus::REFUSED ? ResultCode::OUTPUT_NOT_OPENED
+                                                         : ResultCode::OUTPUT_NOT_WRITTEN;
   report_plain(err, code);
   return code;
 }
@@ -86,7 +96,8 @@ ResultCode observe_conversion(std::string_view source_name, ByteSource& source,
   return convert_stream(source, discard, ConversionRequest{names.base, Console{}, &observer, 0});
 }
 
-ResultCode convert_file(SourceFile& source, const ConversionNames& names, const Console& err) {
+ResultCode convert_file(SourceFile& source, const ConversionNames& names, const Console& err,
+                        FileIdentity& written) {
   const Interruptions interruptions;
   OutputFile output = create_output_file(names.output, source.identity);
   const ConversionRequest request{names.base, err, nullptr, source.size};
@@ -95,13 +106,16 @@ ResultCode convert_file(SourceFile& source, const ConversionNames& names, const 
                           : open_failure(err, output.status);
   if (const int signal = interruptions.caught(); signal != 0) {
     output.bytes.reset();
-    output.beside.remove();
+    output.replacement.reset();
     end_by_signal(signal);
   }
-  if (output.status == OutputStatus::OPENED && keeps_what_was_written(result) &&
-      !put_output_in_place(output, names.output)) {
-    report_plain(err, ResultCode::OUTPUT_NOT_WRITTEN);
-    result = ResultCode::OUTPUT_NOT_WRITTEN;
+  if (output.status == OutputStatus::OPENED && keeps_what_was_written(result)) {
+    const PlaceStatus placed = put_output_in_place(output);
+    if (placed != PlaceStatus::PLACED) {
+      result = place_failure(err, placed);
+    } else {
+      written = written_file(output);
+    }
   }
   // Come while the file was put in place: it is whole, and it stays.
   if (const int signal = interruptions.caught(); signal != 0) {

@@ -61,7 +61,9 @@ ResultCode observe_conversion(std::string_view source_name, ByteSource& source,
 // it is finished, after a conversion error too; a failed read or write, a
 // signal or an exception removes that new file and leaves the intermediate
 // file as it was. Stopped by a signal, it ends the process as the signal
-// would have.
-ResultCode convert_file(SourceFile& source, const ConversionNames& names, const Console& err);
+// would have. `written` is the file left at the intermediate file's name,
+// unless none was (a device, or a failure that left the name as it was).
+ResultCode convert_file(SourceFile& source, const ConversionNames& names, const Console& err,
+                        FileIdentity& written);
 
 }  // namespace vodiv

@@ -102,6 +102,13 @@ TEST(Serve, AfterEachBadHeaderTheNextTwentyRequestsAreAnswered) {
   }
 }
 
+// Params nested so that the whole message has this many levels.
+std::string shutdown_nested(int levels) {
+  const auto inner = static_cast<size_t>(levels - 1);
+  return R"({"jsonrpc":"2.0","id":7,"method":"shutdown","params":)" + std::string(inner, '[') +
+         std::string(inner, ']') + "}";
+}
+
 TEST(Serve, MessagesNestedDeepAreAnsweredWhenTheyAskOrElseSkipped) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   struct Case {
@@ -109,26 +116,33 @@ TEST(Serve, MessagesNestedDeepAreAnsweredWhenTheyAskOrElseSkipped) {
     std::string body;
     std::vector<json> ids;  // after the initialize
     int error_lines;
+    bool too_deep;  // the request is answered with that error
   };
   const std::vector<Case> cases = {
-      {"in the id", R"({"jsonrpc":"2.0","id":)" + deep + R"(,"method":"shutdown"})", {1}, 1},
+      {"in the id", R"({"jsonrpc":"2.0","id":)" + deep + R"(,"method":"shutdown"})", {1}, 1, false},
       {"in the params",
        R"({"jsonrpc":"2.0","id":7,"method":"shutdown","params":)" + deep + "}",
        {7, 1},
-       0},
-      {"in a result", R"({"jsonrpc":"2.0","id":7,"result":)" + deep + "}", {1}, 1},
-      {"at the top", deep, {1}, 1},
+       0,
+       true},
+      {"in a result", R"({"jsonrpc":"2.0","id":7,"result":)" + deep + "}", {1}, 1, false},
+      {"at the top", deep, {1}, 1, false},
+      // The limit's two sides.
+      {"64 levels", shutdown_nested(64), {7, 1}, 0, false},
+      {"65 levels", shutdown_nested(65), {7, 1}, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Served served = serve_text(kInitialize + frame_message(c.body) + request(1));
     std::vector<json> expected = {0};
     expected.insert(expected.end(), c.ids.begin(), c.ids.end());
-    EXPECT_EQ(ids(served), expected);
-    if (c.ids.size() == 2) {
+    ASSERT_EQ(ids(served), expected);
+    if (c.too_deep) {
       EXPECT_EQ(served.messages[1]["error"]["code"], -32600);
       EXPECT_EQ(served.messages[1]["error"]["message"],
                 "the message is nested more than 64 levels deep");
+    } else if (c.ids.size() == 2) {
+      EXPECT_FALSE(served.messages[1].contains("error")) << served.messages[1].dump();
     }
     EXPECT_EQ(std::count(served.error.begin(), served.error.end(), '\n'), c.error_lines)
         << served.error;
