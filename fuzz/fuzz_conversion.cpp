@@ -782,9 +782,10 @@ void check_page(std::string_view raw) {
           "the page shows every line");
   require(count_of(page, "<div class=\"diagnostic ") == placed,
           "the page shows every diagnostic under a line");
-  require(count_of(page, "<section class=\"card ") == song.constructs.size() &&
-              count_of(page, "<svg ") == song.constructs.size(),
-          "the page has a card with a picture for every construct");
+  require(count_of(page, "<section class=\"card ") == song.kinds.size() &&
+              count_of(page, "<svg ") == song.kinds.size() &&
+              count_of(page, "<a class=\"m ") == song.constructs.size(),
+          "the page marks every construct, with a card and a picture for every kind of them");
   require(only_markup_opens(page) && !has_control_bytes(page) && vodiv::to_valid_utf8(page) == page,
           "nothing of the song becomes markup, and the page is clean UTF-8");
 }

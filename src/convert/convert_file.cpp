@@ -55,12 +55,18 @@ ConversionNames name_conversion(std::string_view source_name) {
   return name_conversion(source_name, file_name_code_page());
 }
 
-ResultCode open_conversion(const std::string& source_name, ConversionNames& names,
-                           SourceFile& source) {
+ResultCode find_conversion_names(const std::string& source_name, ConversionNames& names) {
   const NameCodePage code_page = file_name_code_page();
   names = name_conversion(source_name, code_page);
-  if (names_equal_ignoring_case(source_name, names.output, code_page) ||
-      is_same_existing_file(source_name, names.output)) {
+  return names_equal_ignoring_case(source_name, names.output, code_page) ||
+                 is_same_existing_file(source_name, names.output)
+             ? ResultCode::SAME_FILE
+             : ResultCode::OK;
+}
+
+ResultCode open_conversion(const std::string& source_name, ConversionNames& names,
+                           SourceFile& source) {
+  if (find_conversion_names(source_name, names) == ResultCode::SAME_FILE) {
     return ResultCode::SAME_FILE;
   }
   source = open_source_file(source_name);
@@ -81,6 +87,16 @@ ResultCode convert_stream(ByteSource& source, ByteSink& output, const Conversion
     return ResultCode::OUTPUT_NOT_WRITTEN;
   }
   return result;
+}
+
+ResultCode observe_conversion(std::string_view source_name, ByteSource& source,
+                              ConversionObserver& observer) {
+  // Nothing is kept of what it writes, so small blocks will do.
+  constexpr size_t kBlock = size_t{1} << 16;
+  DiscardSink discard;
+  TextReader reader = make_text_reader(source, kBlock);
+  TextWriter writer = make_text_writer(discard, kBlock);
+  return preprocess_file(reader, writer, name_conversion(source_name).base, Console{}, &observer);
 }
 
 ResultCode convert_file(SourceFile& source, const ConversionNames& names, const Console& err,

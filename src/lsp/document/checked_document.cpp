@@ -11,9 +11,6 @@ namespace vodiv {
 
 namespace {
 
-// The conversion's reads and writes: what it writes is thrown away.
-constexpr size_t kConversionBlock = size_t{1} << 16;
-
 bool holds(const Range& range, Position position) {
   return range.start <= position && position < range.end;
 }
@@ -87,10 +84,7 @@ CheckedDocument CheckedDocument::check(const std::string& name, std::string utf8
   // only touched as it fills.
   document.expansion_text_.reserve(document.shift_jis_.size());
   Placer placer(document);
-  DiscardSink discard;
-  TextReader reader = make_text_reader(source, kConversionBlock);
-  TextWriter writer = make_text_writer(discard, kConversionBlock);
-  preprocess_file(reader, writer, name_conversion(name).base, Console{}, &placer);
+  observe_conversion(name, source, placer);
   return document;
 }
 

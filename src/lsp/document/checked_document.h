@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/check_file.h"
+#include "check/expansion_note.h"
 #include "lsp/document/document_text.h"
 #include "lsp/document/line_index.h"
 #include "lsp/document/song_states.h"

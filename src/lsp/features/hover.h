@@ -3,7 +3,7 @@
 #include <string>
 
 #include "brace/explain.h"
-#include "check/check_file.h"
+#include "check/expansion_note.h"
 
 namespace vodiv {
 

@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "check/page_song.h"
+
 namespace vodiv {
 namespace {
 
@@ -82,23 +84,18 @@ TEST(CheckDocument, RebuildsEachConstructAsTheConversionSawIt) {
     const CheckedDocument document =
         CheckedDocument::check("song.upi", song, PositionEncoding::UTF16);
     StringSource source(DocumentText(song).shift_jis());
-    const CheckedFile file = check_source("song.upi", source, true);
-    std::vector<const ExpansionNote*> seen;
-    for (const CheckItem& item : file.items) {
-      if (const auto* note = std::get_if<ExpansionNote>(&item)) {
-        seen.push_back(note);
-      }
-    }
-    ASSERT_EQ(document.expansions().size(), seen.size());
-    ASSERT_FALSE(seen.empty());
-    for (size_t idx = 0; idx < seen.size(); ++idx) {
+    const PageSong seen = read_page_source("song.upi", source, 0);
+    ASSERT_EQ(document.expansions().size(), seen.constructs.size());
+    ASSERT_FALSE(seen.constructs.empty());
+    for (size_t idx = 0; idx < seen.constructs.size(); ++idx) {
       const ExpansionNote kept = document.note_of(document.expansions()[idx]);
-      EXPECT_EQ(kept.line_number, seen[idx]->line_number) << idx;
-      EXPECT_EQ(kept.line, seen[idx]->line) << idx;
-      EXPECT_EQ(kept.column, seen[idx]->column) << idx;
-      EXPECT_EQ(kept.end_column, seen[idx]->end_column) << idx;
-      EXPECT_EQ(kept.expansion, seen[idx]->expansion) << idx;
-      EXPECT_TRUE(kept.settings == seen[idx]->settings) << idx;
+      const PageConstruct& construct = seen.constructs[idx];
+      EXPECT_EQ(kept.line_number, construct.line_number) << idx;
+      EXPECT_EQ(kept.line, song_line(seen, construct.line_number)) << idx;
+      EXPECT_EQ(kept.column, construct.column) << idx;
+      EXPECT_EQ(kept.end_column, construct.end_column) << idx;
+      EXPECT_EQ(kept.expansion, seen.kinds[construct.kind].expansion) << idx;
+      EXPECT_TRUE(kept.settings == seen.kinds[construct.kind].settings) << idx;
     }
   }
 }
