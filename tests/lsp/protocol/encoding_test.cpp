@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lsp/protocol/protocol.h"
@@ -83,13 +85,21 @@ TEST(Encoding, ReadsABodyAsTheLibraryDoesAndLeavesOutWhatIsTooDeep) {
     }
     return text;
   };
+  // Built by appending: GCC 12 warns falsely on a literal added to a string.
+  const auto joined = [](std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const std::string_view piece : pieces) {
+      text.append(piece);
+    }
+    return text;
+  };
   const std::vector<std::string> bodies = {
       R"({"a":1,"b":[true,null,"x",-2,3.5,18446744073709551615],"a":{"c":"\u00e9\n"}})",
-      R"({"id":1,"params":)" + nested("[", "5", "]", 80) + "}",
-      R"({"id":1,"params":)" + nested("[", "5", "]", 63) + "}",
-      R"({"id":1,"params":)" + nested("[", "5", "]", 64) + "}",
-      R"({"id":"x","result":)" + nested(R"({"k":)", "[]", "}", 70) + R"(,"after":2})",
-      "[" + nested("[", "1", "]", 70) + ",2," + nested("{\"a\":", "1", "}", 70) + ",3]",
+      joined({R"({"id":1,"params":)", nested("[", "5", "]", 80), "}"}),
+      joined({R"({"id":1,"params":)", nested("[", "5", "]", 63), "}"}),
+      joined({R"({"id":1,"params":)", nested("[", "5", "]", 64), "}"}),
+      joined({R"({"id":"x","result":)", nested(R"({"k":)", "[]", "}", 70), R"(,"after":2})"}),
+      joined({"[", nested("[", "1", "]", 70), ",2,", nested("{\"a\":", "1", "}", 70), ",3]"}),
       "7",
   };
   for (const std::string& body : bodies) {
