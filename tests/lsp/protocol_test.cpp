@@ -561,6 +561,25 @@ TEST(AnyStream, AnOutputThatCannotBeWrittenEndsTheServerWithExitCodeOneAndOneLin
   }
 }
 
+// A reader that has gone away: the write fails (the runner sets SIGPIPE back
+// to its default in the child, so a server that does not ignore it dies).
+TEST(AnyStream, AReaderThatHasGoneAwayEndsTheServerWithExitCodeOneAndOneLine) {
+  LspSession lsp({"LC_ALL=C"}, {}, {}, [] {
+    int ends[2];
+    if (pipe(ends) != 0) {
+      return false;
+    }
+    close(ends[0]);
+    const bool placed = dup2(ends[1], STDOUT_FILENO) == STDOUT_FILENO;
+    close(ends[1]);
+    return placed;
+  });
+  lsp.send(
+      json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
+  EXPECT_EQ(lsp.child().wait_exit(kWait), 1);
+  EXPECT_EQ(lsp.error_text(), "vodiv-lsp: cannot write to standard output: Broken pipe\n");
+}
+
 TEST(AnyStream, WantOfMemoryEndsTheServerWithAMessage) {
   if (kUnderAddressSanitizer) {
     GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit of address space";
