@@ -189,9 +189,56 @@ class MessageBuilder {
   size_t skipped_ = 0;  // containers open below the deepest kept
 };
 
+// The code unit of the escape \uXXXX at `at`, or -1 for any other text.
+long escaped_unit(std::string_view body, size_t at) {
+  if (at + 6 > body.size() || body[at] != '\\' || body[at + 1] != 'u') {
+    return -1;
+  }
+  long unit = 0;
+  for (const char digit : body.substr(at + 2, 4)) {
+    const int value = digit >= '0' && digit <= '9'   ? digit - '0'
+                      : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
+                      : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
+                                                     : -1;
+    if (value < 0) {
+      return -1;
+    }
+    unit = unit * 16 + value;
+  }
+  return unit;
+}
+
+bool high_surrogate(long unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool low_surrogate(long unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The parser refuses the whole message for one lone half of a pair; in
+// its place goes \uFFFD, the same six bytes, so nothing moves. A
+// backslash stands only in a string, and each escape is stepped over
+// whole, so an escaped backslash before a 'u' is left alone.
+void mend_lone_surrogates(std::string& body) {
+  size_t at = body.find('\\');
+  while (at != std::string::npos) {
+    const long unit = escaped_unit(body, at);
+    size_t next = at + 2;
+    if (high_surrogate(unit) && low_surrogate(escaped_unit(body, at + 6))) {
+      next = at + 12;
+    } else if (high_surrogate(unit) || low_surrogate(unit)) {
+      body.replace(at + 2, 4, "FFFD");
+      next = at + 6;
+    }
+    at = next < body.size() ? body.find('\\', next) : std::string::npos;
+  }
+}
+
 }  // namespace
 
-ParsedMessage parse_message(std::string_view body) {
+ParsedMessage parse_message(std::string& body) {
+  mend_lone_surrogates(body);
   ParsedMessage parsed;
   MessageBuilder builder(parsed);
   parsed.valid = json::sax_parse(body, &builder);
