@@ -22,6 +22,13 @@ json* find_field(json& object, const char* name) {
   return const_cast<json*>(find_field(static_cast<const json&>(object), name));
 }
 
+// Whether the value is this string. The library's own comparison with a
+// literal builds a value inside a noexcept function, where want of memory
+// would end the process at once, unsaid.
+bool is_text(const json& value, std::string_view text) {
+  return value.is_string() && value.get_ref<const std::string&>() == text;
+}
+
 bool fail(std::string& error, std::string detail) {
   error = std::move(detail);
   return false;
@@ -260,7 +267,7 @@ Envelope read_envelope(json& message) {
     envelope.kind = response && id != nullptr ? Envelope::Kind::RESPONSE : Envelope::Kind::INVALID;
     return envelope;
   }
-  if (!method->is_string() || !id_valid || version == nullptr || *version != "2.0") {
+  if (!method->is_string() || !id_valid || version == nullptr || !is_text(*version, "2.0")) {
     return envelope;
   }
   envelope.method = method->get_ref<const std::string&>();
@@ -328,7 +335,7 @@ InitializeOptions decode_initialize(const json& params) {
   const json* encodings = general == nullptr ? nullptr : find_field(*general, "positionEncodings");
   if (encodings != nullptr && encodings->is_array()) {
     for (const json& offered : *encodings) {
-      options.utf8 = options.utf8 || offered == "utf-8";
+      options.utf8 = options.utf8 || is_text(offered, "utf-8");
     }
   }
   const json* locale = find_field(params, "locale");
