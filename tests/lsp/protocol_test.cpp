@@ -58,12 +58,14 @@ TEST(LifeCycle, ExitWithoutShutdownOrTheInputsEndGivesOne) {
     lsp.initialize();
     lsp.notify("exit", json::object());
     EXPECT_EQ(lsp.child().wait_exit(kWait), 1);
+    EXPECT_EQ(lsp.error_text(), "vodiv-lsp: exit came without a shutdown request before it\n");
   }
   {
     LspSession lsp;
     lsp.initialize();
     lsp.child().close_input();
     EXPECT_EQ(lsp.child().wait_exit(kWait), 1);
+    EXPECT_EQ(lsp.error_text(), "vodiv-lsp: the input ended without a shutdown request\n");
   }
   {
     LspSession lsp;
@@ -71,6 +73,7 @@ TEST(LifeCycle, ExitWithoutShutdownOrTheInputsEndGivesOne) {
     lsp.request("shutdown");
     lsp.child().close_input();
     EXPECT_EQ(lsp.child().wait_exit(kWait), 0);
+    EXPECT_EQ(lsp.error_text(), "");
   }
 }
 
