@@ -85,6 +85,7 @@ TEST(LifeCycle, RefusesRequestsBeforeInitializeAndAfterShutdown) {
   lsp.initialize();
   reply = lsp.request("initialize", json{{"capabilities", json::object()}});
   EXPECT_EQ(reply["error"]["code"], -32600);
+  EXPECT_EQ(reply["error"]["message"], "the server has already been initialized");
   lsp.request("shutdown");
   reply = lsp.request("textDocument/hover",
                       json{{"textDocument", document(kUri)}, {"position", position(0, 0)}});

@@ -94,6 +94,10 @@ std::string_view not_initialized_text() {
   return "the server has not been initialized";
 }
 
+std::string_view already_initialized_text() {
+  return "the server has already been initialized";
+}
+
 std::string_view shutting_down_text() {
   return "the server is shutting down";
 }

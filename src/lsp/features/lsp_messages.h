@@ -29,6 +29,7 @@ std::string_view invalid_request_text();
 std::string method_not_found_text(std::string_view method);
 std::string invalid_params_text(std::string_view detail);
 std::string_view not_initialized_text();
+std::string_view already_initialized_text();
 std::string_view shutting_down_text();
 std::string_view internal_error_text();
 std::string too_deep_text(int most_levels);
