@@ -223,6 +223,9 @@ TEST(QuickFix, NoneWhenNoValueFitsOrAwayFromTheConstruct) {
       {"'A {ce}#2,,2 d\n", {0, 5}},
       // A fault that has a fix, asked about away from its construct.
       {"'A {ce}4,40 d\n", {0, 13}},
+      // A delay of 22 takes the first fault away, and the line then fails
+      // at the next construct.
+      {"'A C96 {ce}4,40 {ce}4,50 d\n", {0, 12}},
   };
   for (const auto& [song, cursor] : cases) {
     SCOPED_TRACE(song);
