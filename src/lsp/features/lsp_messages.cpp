@@ -334,6 +334,10 @@ std::string state_hover_text(const StateFacts& facts, MessageLanguage language) 
   const FileSettings& settings = facts.state->carried.settings;
   std::string text = japanese(language) ? join("**`", facts.what, "` の位置の状態**\n\n")
                                         : join("**State at `", facts.what, "`**\n\n");
+  if (facts.note_clocks > 0) {
+    text += join(japanese(language) ? "- この音符 `" : "- This note `", facts.note,
+                 "`: ", clock_count(facts.note_clocks, language), "\n");
+  }
   text += whole_note_line(settings, language);
   text += length_line(*facts.state, language);
   text += key_line(settings.key_signature, language);

@@ -76,6 +76,10 @@ struct StateFacts {
   char part_letter = 0;  // of the part's header
   bool fails = false;    // a command that raises an error: the state is the one before it
   const WalkedState* state;
+  // A note's own length in clocks, as written after it (0: not a note, or
+  // a length that does not convert), and the note with its length.
+  int note_clocks = 0;
+  std::string note;
 };
 std::string state_hover_text(const StateFacts& facts, MessageLanguage language);
 

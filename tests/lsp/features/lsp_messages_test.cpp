@@ -49,7 +49,7 @@ TEST(LspMessages, ClocksAreCountedInTheirNumber) {
   WalkedState state;
   state.carried.settings.default_note_count = 1;
   state.length_command = "l96";
-  const StateFacts facts{"c", 'A', false, &state};
+  const StateFacts facts{"c", 'A', false, &state, 0, {}};
   EXPECT_NE(
       state_hover_text(facts, MessageLanguage::ENGLISH).find("- Default length: 1 clock (`l96`)\n"),
       std::string::npos);
