@@ -28,6 +28,10 @@ class Interruptions {
   std::unique_ptr<Previous> previous_;
 };
 
+// A write to a pipe whose reader has gone away fails (EPIPE) rather than
+// ending the process by SIGPIPE, so the tool can say so; nothing elsewhere.
+void ignore_broken_pipe();
+
 // Ends the process as the signal would have ended it had it not been caught.
 [[noreturn]] void end_by_signal(int signal);
 

@@ -114,6 +114,13 @@ int Interruptions::caught() const {
   return caught_signal;
 }
 
+void ignore_broken_pipe() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+}
+
 void end_by_signal(int signal) {
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;

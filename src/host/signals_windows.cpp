@@ -51,6 +51,8 @@ int Interruptions::caught() const {
   return caught_signal.load();
 }
 
+void ignore_broken_pipe() {}
+
 void end_by_signal(int) {
   ExitProcess(kControlCExitCode);
 }

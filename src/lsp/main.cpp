@@ -8,6 +8,7 @@
 
 #include "check/options.h"
 #include "host/console.h"
+#include "host/signals.h"
 #include "host/standard_input.h"
 #include "lsp/features/lsp_messages.h"
 #include "lsp/session/server.h"
@@ -60,6 +61,8 @@ int run(int argc, char** argv, vodiv::ConsoleSink& standard_output,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader gone away is a write that fails, said and ended with 1.
+  vodiv::ignore_broken_pipe();
   vodiv::ConsoleSink standard_output(vodiv::ConsoleSink::STANDARD_OUTPUT);
   vodiv::ConsoleSink standard_error(vodiv::ConsoleSink::STANDARD_ERROR);
   try {

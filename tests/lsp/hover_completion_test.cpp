@@ -51,6 +51,7 @@ TEST(StateHover, ANoteAfterAKeySignatureInAPartThatBendsByTonePeriods) {
   EXPECT_EQ(reply["result"]["contents"]["value"],
             "**State at `c`**\n"
             "\n"
+            "- This note `c`: 48 clocks\n"
             "- Whole note: 128 clocks (the initial count)\n"
             "- Default length: 48 clocks (`l4.`)\n"
             "- Key signature: `{+cf}` `{-b}`\n"
@@ -60,6 +61,30 @@ TEST(StateHover, ANoteAfterAKeySignatureInAPartThatBendsByTonePeriods) {
               std::string::npos);
 }
 
+// A note's own length, as the length after it and its dots give it, or the
+// default length; nothing for a rest or a count that does not convert.
+TEST(StateHover, ANoteGivesItsOwnLengthInClocks) {
+  LspSession lsp;
+  lsp.initialize();
+  lsp.open(kUri, "'A C96 c4. d+#30 e$10.. f l8 g r4 a# b#1\n");
+  const std::vector<std::pair<int, std::string>> cases = {
+      {7, "- This note `c4.`: 36 clocks\n"},      // 24 and a dot
+      {11, "- This note `d+#30`: 30 clocks\n"},   // in clocks already
+      {17, "- This note `e$10..`: 10 clocks\n"},  // 96 / 16, two dots, the odd half cut
+      {24, "- This note `f`: 32 clocks\n"},       // the initial length
+      {29, "- This note `g`: 12 clocks\n"},       // after l8
+      {37, "- This note `b#1`: 1 clock\n"},
+  };
+  for (const auto& [character, line] : cases) {
+    SCOPED_TRACE(line);
+    const std::string text = hover_text(lsp, 0, character);
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+  }
+  for (const int character : {31, 34}) {
+    EXPECT_EQ(hover_text(lsp, 0, character).find("This note"), std::string::npos);
+  }
+}
+
 TEST(StateHover, InTheEditorsLanguage) {
   LspSession lsp;
   lsp.initialize(json{{"locale", "ja"}});
@@ -67,6 +92,7 @@ TEST(StateHover, InTheEditorsLanguage) {
   EXPECT_EQ(hover_text(lsp, 0, 16),
             "**`a` の位置の状態**\n"
             "\n"
+            "- この音符 `a`: 12 クロック\n"
             "- 全音符: 96 クロック (C で設定)\n"
             "- 既定の音長: 12 クロック (`l8`)\n"
             "- 調号: `{+g}`\n"
@@ -208,6 +234,7 @@ TEST(StateHover, FarIntoALongSong) {
   EXPECT_EQ(hover_text(lsp, 19999, 11),
             "**State at `g`**\n"
             "\n"
+            "- This note `g`: 40 clocks\n"
             "- Whole note: 96 clocks (set by C)\n"
             "- Default length: 40 clocks (`l#40`)\n"
             "- Key signature: `{+f}`\n"

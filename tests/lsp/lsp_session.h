@@ -24,16 +24,18 @@ constexpr std::chrono::seconds kWait{60};
 class LspSession {
  public:
   // `launcher` comes before the server on the command line: a shell that
-  // redirects its output, or a program that limits it.
+  // redirects its output, or a program that limits it; `prepare` runs in the
+  // child just before it.
   explicit LspSession(std::vector<std::string> environment = {"LC_ALL=C"},
                       std::vector<std::string> arguments = {},
-                      std::vector<std::string> launcher = {}) {
+                      std::vector<std::string> launcher = {}, std::function<bool()> prepare = {}) {
     dir_ = make_scratch_directory("vodiv-lsp-test");
     EXPECT_FALSE(dir_.empty()) << "no temporary directory for the server's standard error";
     std::vector<std::string> argv = launcher;
     argv.push_back(VODIV_LSP_BINARY);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    child_ = std::make_unique<ServerProcess>(argv, environment, error_path().string());
+    child_ = std::make_unique<ServerProcess>(argv, environment, error_path().string(),
+                                             std::move(prepare));
   }
   ~LspSession() {
     child_.reset();

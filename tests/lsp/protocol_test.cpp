@@ -58,12 +58,14 @@ TEST(LifeCycle, ExitWithoutShutdownOrTheInputsEndGivesOne) {
     lsp.initialize();
     lsp.notify("exit", json::object());
     EXPECT_EQ(lsp.child().wait_exit(kWait), 1);
+    EXPECT_EQ(lsp.error_text(), "vodiv-lsp: exit came without a shutdown request before it\n");
   }
   {
     LspSession lsp;
     lsp.initialize();
     lsp.child().close_input();
     EXPECT_EQ(lsp.child().wait_exit(kWait), 1);
+    EXPECT_EQ(lsp.error_text(), "vodiv-lsp: the input ended without a shutdown request\n");
   }
   {
     LspSession lsp;
@@ -71,6 +73,7 @@ TEST(LifeCycle, ExitWithoutShutdownOrTheInputsEndGivesOne) {
     lsp.request("shutdown");
     lsp.child().close_input();
     EXPECT_EQ(lsp.child().wait_exit(kWait), 0);
+    EXPECT_EQ(lsp.error_text(), "");
   }
 }
 
@@ -82,6 +85,7 @@ TEST(LifeCycle, RefusesRequestsBeforeInitializeAndAfterShutdown) {
   lsp.initialize();
   reply = lsp.request("initialize", json{{"capabilities", json::object()}});
   EXPECT_EQ(reply["error"]["code"], -32600);
+  EXPECT_EQ(reply["error"]["message"], "the server has already been initialized");
   lsp.request("shutdown");
   reply = lsp.request("textDocument/hover",
                       json{{"textDocument", document(kUri)}, {"position", position(0, 0)}});
@@ -209,6 +213,45 @@ TEST(Diagnostics, AChangeThatFixesTheErrorClearsItAndClosingClearsAll) {
   EXPECT_EQ(params["uri"], kUri);
   EXPECT_EQ(params["diagnostics"], json::array());
   EXPECT_EQ(lsp.shut_down(), 0);
+}
+
+// A lone surrogate escaped in the text is one character the code page
+// lacks: the document opens, and changes, as sent, with the error after it
+// under its character.
+TEST(Diagnostics, ALoneSurrogateInTheTextIsOneCharacterAndTheMessageIsKept) {
+  const auto text_message = [](const std::string& method, int version, const std::string& text) {
+    const std::string document = R"({"uri":")" + std::string(kUri) +
+                                 R"(","languageId":"vodiv","version":)" + std::to_string(version);
+    const std::string params =
+        method == "textDocument/didOpen"
+            ? R"({"textDocument":)" + document + R"(,"text":")" + text + R"("}})"
+            : R"({"textDocument":)" + document + R"(},"contentChanges":[{"text":")" + text +
+                  R"("}]})";
+    return frame(R"({"jsonrpc":"2.0","method":")" + method + R"(","params":)" + params + "}");
+  };
+  for (const char* encoding : {"utf-16", "utf-8"}) {
+    SCOPED_TRACE(encoding);
+    LspSession lsp;
+    lsp.initialize(
+        json{{"capabilities", {{"general", {{"positionEncodings", json::array({encoding})}}}}}});
+    // "'A l8 " 6, the character 1 unit or 3 bytes (U+FFFD), " {ce}4," 7.
+    const int start = std::string(encoding) == "utf-16" ? 14 : 16;
+    lsp.send_raw(text_message("textDocument/didOpen", 1, R"('A l8 \ud83d {ce}4,300 c\n)"));
+    json params = lsp.notification("textDocument/publishDiagnostics");
+    EXPECT_EQ(params["version"], 1);
+    ASSERT_EQ(params["diagnostics"].size(), 1U) << params.dump();
+    EXPECT_EQ(params["diagnostics"][0]["range"], range(0, start, 0, start + 3));
+    // A lone low half, a high half before another high half, and a pair.
+    lsp.send_raw(text_message("textDocument/didChange", 2,
+                              R"('A l8 \udc00\ud83d\ud83d\ude00 {ce}4,30 c l5\n)"));
+    params = lsp.notification("textDocument/publishDiagnostics");
+    EXPECT_EQ(params["version"], 2);
+    ASSERT_EQ(params["diagnostics"].size(), 1U) << params.dump();
+    // Two characters of 1 unit or 3 bytes, then the pair: 2 units or 4 bytes.
+    const int warning = std::string(encoding) == "utf-16" ? 6 + 2 + 2 + 12 : 6 + 6 + 4 + 12;
+    EXPECT_EQ(params["diagnostics"][0]["range"]["start"], position(0, warning));
+    EXPECT_EQ(lsp.shut_down(), 0);
+  }
 }
 
 // An error leaves the rest of its line only: the lines after it are
@@ -559,6 +602,25 @@ TEST(AnyStream, AnOutputThatCannotBeWrittenEndsTheServerWithExitCodeOneAndOneLin
     EXPECT_EQ(lsp.error_text(),
               std::string("vodiv-lsp: cannot write to standard output: ") + c.error + "\n");
   }
+}
+
+// A reader that has gone away: the write fails (the runner sets SIGPIPE back
+// to its default in the child, so a server that does not ignore it dies).
+TEST(AnyStream, AReaderThatHasGoneAwayEndsTheServerWithExitCodeOneAndOneLine) {
+  LspSession lsp({"LC_ALL=C"}, {}, {}, [] {
+    int ends[2];
+    if (pipe(ends) != 0) {
+      return false;
+    }
+    close(ends[0]);
+    const bool placed = dup2(ends[1], STDOUT_FILENO) == STDOUT_FILENO;
+    close(ends[1]);
+    return placed;
+  });
+  lsp.send(
+      json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
+  EXPECT_EQ(lsp.child().wait_exit(kWait), 1);
+  EXPECT_EQ(lsp.error_text(), "vodiv-lsp: cannot write to standard output: Broken pipe\n");
 }
 
 TEST(AnyStream, WantOfMemoryEndsTheServerWithAMessage) {

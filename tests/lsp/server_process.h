@@ -4,6 +4,7 @@
 // wait has a deadline, and the program is killed when the test lets go of
 // it, so no test can hang.
 #include <chrono>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -25,8 +26,12 @@ class ServerProcess {
   // `environment` replaces the test's own; the program's standard error
   // goes to the file `error_file`.
   ServerProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                const std::string& error_file)
-      : child_(Command{.words = argv, .env = environment, .input = true, .err_file = error_file}) {}
+                const std::string& error_file, std::function<bool()> prepare = {})
+      : child_(Command{.words = argv,
+                       .env = environment,
+                       .prepare = std::move(prepare),
+                       .input = true,
+                       .err_file = error_file}) {}
 
   bool started() const { return child_.started(); }
   pid_t pid() const { return child_.pid(); }

@@ -99,6 +99,38 @@ TEST(SignatureHelp, NoneOutsideASuffix) {
   EXPECT_TRUE(unknown["result"].is_null()) << unknown.dump();
 }
 
+// A '#' typed alone after the '}' is an error until its count comes; the
+// help stays, on the length, until then.
+TEST(SignatureHelp, StaysWhileACountInClocksIsBegun) {
+  LspSession lsp;
+  lsp.initialize();
+  lsp.open(kUri, "'A {ce}# c\n'A {ceg}#\n");
+  struct Case {
+    int line;
+    int character;
+    std::string label;
+    std::string documentation;
+  };
+  const std::vector<Case> cases = {
+      {0, 8, "{notes}length,delay,speed",
+       "length in clocks 3–255: the delay is 1 and the speed 1; now a length that does not "
+       "convert"},
+      {1, 9, "{notes}length",
+       "length in clocks 3–255: at least one clock for each of the 3 notes; now a length that "
+       "does not convert"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const json help = signature_at(lsp, c.line, c.character);
+    ASSERT_TRUE(help.is_object()) << help.dump();
+    EXPECT_EQ(help["signatures"][0]["label"], c.label);
+    EXPECT_EQ(help["activeParameter"], 0);
+    EXPECT_EQ(help["signatures"][0]["parameters"][0]["documentation"], c.documentation);
+  }
+  EXPECT_TRUE(signature_at(lsp, 0, 9).is_null());
+  EXPECT_EQ(lsp.shut_down(), 0);
+}
+
 TEST(SignatureHelp, SpeaksJapaneseForAJapaneseEditor) {
   LspSession lsp;
   lsp.initialize(json{{"locale", "ja"}});
@@ -223,6 +255,9 @@ TEST(QuickFix, NoneWhenNoValueFitsOrAwayFromTheConstruct) {
       {"'A {ce}#2,,2 d\n", {0, 5}},
       // A fault that has a fix, asked about away from its construct.
       {"'A {ce}4,40 d\n", {0, 13}},
+      // A delay of 22 takes the first fault away, and the line then fails
+      // at the next construct.
+      {"'A C96 {ce}4,40 {ce}4,50 d\n", {0, 12}},
   };
   for (const auto& [song, cursor] : cases) {
     SCOPED_TRACE(song);

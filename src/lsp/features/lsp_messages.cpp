@@ -39,12 +39,18 @@ std::string range_words(const FieldRange& range, MessageLanguage language) {
   return join(" ", number(range.low), japanese(language) ? "〜" : "–", number(range.high));
 }
 
+// "1 clock", "24 clocks"; Japanese has one form.
+std::string clock_count(int clocks, MessageLanguage language) {
+  return japanese(language) ? join(number(clocks), " クロック")
+                            : join(number(clocks), clocks == 1 ? " clock" : " clocks");
+}
+
 // The length in force, or that it does not convert.
 std::string clocks_words(int clocks, MessageLanguage language) {
   if (clocks == 0) {
     return japanese(language) ? "変換できない長さ" : "a length that does not convert";
   }
-  return japanese(language) ? join(number(clocks), " クロック") : join(number(clocks), " clocks");
+  return clock_count(clocks, language);
 }
 
 }  // namespace
@@ -92,6 +98,10 @@ std::string invalid_params_text(std::string_view detail) {
 
 std::string_view not_initialized_text() {
   return "the server has not been initialized";
+}
+
+std::string_view already_initialized_text() {
+  return "the server has already been initialized";
 }
 
 std::string_view shutting_down_text() {
@@ -290,15 +300,15 @@ std::string whole_note_line(const FileSettings& settings, MessageLanguage langua
 }
 
 std::string length_line(const WalkedState& state, MessageLanguage language) {
-  const std::string clocks = number(state.carried.settings.default_note_count);
+  const std::string clocks = clock_count(state.carried.settings.default_note_count, language);
   const std::string written =
       state.length_command.empty()
           ? std::string(japanese(language) ? "初期値" : "the initial length")
           : join("`", shift_jis_to_utf8_replacing(state.length_command), "`");
   if (japanese(language)) {
-    return join("- 既定の音長: ", clocks, " クロック (", written, ")\n");
+    return join("- 既定の音長: ", clocks, " (", written, ")\n");
   }
-  return join("- Default length: ", clocks, " clocks (", written, ")\n");
+  return join("- Default length: ", clocks, " (", written, ")\n");
 }
 
 std::string key_line(const KeySignature& key, MessageLanguage language) {
@@ -324,6 +334,10 @@ std::string state_hover_text(const StateFacts& facts, MessageLanguage language) 
   const FileSettings& settings = facts.state->carried.settings;
   std::string text = japanese(language) ? join("**`", facts.what, "` の位置の状態**\n\n")
                                         : join("**State at `", facts.what, "`**\n\n");
+  if (facts.note_clocks > 0) {
+    text += join(japanese(language) ? "- この音符 `" : "- This note `", facts.note,
+                 "`: ", clock_count(facts.note_clocks, language), "\n");
+  }
   text += whole_note_line(settings, language);
   text += length_line(*facts.state, language);
   text += key_line(settings.key_signature, language);

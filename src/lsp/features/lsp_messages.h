@@ -29,6 +29,7 @@ std::string_view invalid_request_text();
 std::string method_not_found_text(std::string_view method);
 std::string invalid_params_text(std::string_view detail);
 std::string_view not_initialized_text();
+std::string_view already_initialized_text();
 std::string_view shutting_down_text();
 std::string_view internal_error_text();
 std::string too_deep_text(int most_levels);
@@ -75,6 +76,10 @@ struct StateFacts {
   char part_letter = 0;  // of the part's header
   bool fails = false;    // a command that raises an error: the state is the one before it
   const WalkedState* state;
+  // A note's own length in clocks, as written after it (0: not a note, or
+  // a length that does not convert), and the note with its length.
+  int note_clocks = 0;
+  std::string note;
 };
 std::string state_hover_text(const StateFacts& facts, MessageLanguage language);
 

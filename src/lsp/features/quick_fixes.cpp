@@ -75,6 +75,7 @@ class ConstructWatch final : public ConversionObserver {
     if (record.begin == column_ && is_failure(record.code)) {
       failure = record.code;
     }
+    line_fails = line_fails || is_failure(record.code);
   }
   void expansion(const ExpansionRecord& record) override {
     expanded = expanded || record.column == column_;
@@ -82,6 +83,7 @@ class ConstructWatch final : public ConversionObserver {
 
   ResultCode failure = ResultCode::OK;
   bool expanded = false;
+  bool line_fails = false;  // any construct or command of the line
 
  private:
   size_t column_;
@@ -134,7 +136,9 @@ void visit_fixes_of(const PlacedConstruct& construct, const PlacedDiagnostic& di
                     construct_position(construct, limits.end_pos)};
   for (const Candidate& candidate : candidates_for(diagnostic.code, limits)) {
     fix.new_text = suffix_with(line, limits, candidate);
-    if (!convert_in_place(construct, fix.new_text).expanded) {
+    // Offered only once the whole line converts with it.
+    const ConstructWatch after = convert_in_place(construct, fix.new_text);
+    if (!after.expanded || after.line_fails) {
       continue;
     }
     fix.title = title_of(candidate, language);

@@ -1,6 +1,8 @@
 #include "lsp/features/signature_help.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "lsp/features/lsp_messages.h"
 #include "lsp/features/placed_construct.h"
@@ -8,6 +10,32 @@
 namespace vodiv {
 
 namespace {
+
+// A construct whose suffix is a '#' typed alone so far (202): read as if
+// the '#' were not there yet, with the length not converting, so the help
+// stays while the count is being typed.
+std::optional<PlacedConstruct> typed_sharp(const CheckedDocument& document,
+                                           const PlacedDiagnostic& diagnostic) {
+  const FileSettings* settings = document.settings_of(diagnostic);
+  std::string line = document.tool_line(diagnostic.line_number);
+  const size_t brace_end = line.find('}', diagnostic.begin);
+  if (settings == nullptr || diagnostic.code != ResultCode::NO_COUNT_AFTER_SHARP ||
+      brace_end == std::string::npos || brace_end + 1 >= line.size() ||
+      line[brace_end + 1] != '#') {
+    return std::nullopt;
+  }
+  line.erase(brace_end + 1, 1);
+  std::optional<PlacedConstruct> construct =
+      read_construct(std::move(line), diagnostic.begin, diagnostic.begin_at, *settings);
+  if (construct.has_value()) {
+    SuffixLimits& limits = construct->limits;
+    limits.end_pos = brace_end + 2;
+    limits.length.value = 0;
+    limits.delay.allowed = FieldRange{};
+    limits.speed.allowed = FieldRange{};
+  }
+  return construct;
+}
 
 // The construct that starts before the position on its line and whose
 // suffix reaches it: one that converted, or one that a diagnostic concerns.
@@ -26,6 +54,9 @@ std::optional<PlacedConstruct> construct_reaching(const CheckedDocument& documen
       continue;
     }
     std::optional<PlacedConstruct> construct = construct_of(document, diagnostic);
+    if (!construct.has_value()) {
+      construct = typed_sharp(document, diagnostic);
+    }
     if (construct.has_value() &&
         position <= construct_position(*construct, construct->limits.end_pos)) {
       return construct;

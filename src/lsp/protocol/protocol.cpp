@@ -22,6 +22,13 @@ json* find_field(json& object, const char* name) {
   return const_cast<json*>(find_field(static_cast<const json&>(object), name));
 }
 
+// Whether the value is this string. The library's own comparison with a
+// literal builds a value inside a noexcept function, where want of memory
+// would end the process at once, unsaid.
+bool is_text(const json& value, std::string_view text) {
+  return value.is_string() && value.get_ref<const std::string&>() == text;
+}
+
 bool fail(std::string& error, std::string detail) {
   error = std::move(detail);
   return false;
@@ -189,9 +196,56 @@ class MessageBuilder {
   size_t skipped_ = 0;  // containers open below the deepest kept
 };
 
+// The code unit of the escape \uXXXX at `at`, or -1 for any other text.
+long escaped_unit(std::string_view body, size_t at) {
+  if (at + 6 > body.size() || body[at] != '\\' || body[at + 1] != 'u') {
+    return -1;
+  }
+  long unit = 0;
+  for (const char digit : body.substr(at + 2, 4)) {
+    const int value = digit >= '0' && digit <= '9'   ? digit - '0'
+                      : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
+                      : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
+                                                     : -1;
+    if (value < 0) {
+      return -1;
+    }
+    unit = unit * 16 + value;
+  }
+  return unit;
+}
+
+bool high_surrogate(long unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool low_surrogate(long unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The parser refuses the whole message for one lone half of a pair; in
+// its place goes \uFFFD, the same six bytes, so nothing moves. A
+// backslash stands only in a string, and each escape is stepped over
+// whole, so an escaped backslash before a 'u' is left alone.
+void mend_lone_surrogates(std::string& body) {
+  size_t at = body.find('\\');
+  while (at != std::string::npos) {
+    const long unit = escaped_unit(body, at);
+    size_t next = at + 2;
+    if (high_surrogate(unit) && low_surrogate(escaped_unit(body, at + 6))) {
+      next = at + 12;
+    } else if (high_surrogate(unit) || low_surrogate(unit)) {
+      body.replace(at + 2, 4, "FFFD");
+      next = at + 6;
+    }
+    at = next < body.size() ? body.find('\\', next) : std::string::npos;
+  }
+}
+
 }  // namespace
 
-ParsedMessage parse_message(std::string_view body) {
+ParsedMessage parse_message(std::string& body) {
+  mend_lone_surrogates(body);
   ParsedMessage parsed;
   MessageBuilder builder(parsed);
   parsed.valid = json::sax_parse(body, &builder);
@@ -213,7 +267,7 @@ Envelope read_envelope(json& message) {
     envelope.kind = response && id != nullptr ? Envelope::Kind::RESPONSE : Envelope::Kind::INVALID;
     return envelope;
   }
-  if (!method->is_string() || !id_valid || version == nullptr || *version != "2.0") {
+  if (!method->is_string() || !id_valid || version == nullptr || !is_text(*version, "2.0")) {
     return envelope;
   }
   envelope.method = method->get_ref<const std::string&>();
@@ -281,7 +335,7 @@ InitializeOptions decode_initialize(const json& params) {
   const json* encodings = general == nullptr ? nullptr : find_field(*general, "positionEncodings");
   if (encodings != nullptr && encodings->is_array()) {
     for (const json& offered : *encodings) {
-      options.utf8 = options.utf8 || offered == "utf-8";
+      options.utf8 = options.utf8 || is_text(offered, "utf-8");
     }
   }
   const json* locale = find_field(params, "locale");

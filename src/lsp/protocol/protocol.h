@@ -29,8 +29,10 @@ struct ParsedMessage {
   bool too_deep = false;
 };
 
-// Reads a body; never throws but for want of memory.
-ParsedMessage parse_message(std::string_view body);
+// Reads a body; never throws but for want of memory. A surrogate escaped
+// without its other half (`\ud83d` alone) is taken as U+FFFD, mended in
+// the body itself, so the message is kept.
+ParsedMessage parse_message(std::string& body);
 
 // What a message is, by its fields.
 struct Envelope {

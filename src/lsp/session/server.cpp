@@ -116,7 +116,7 @@ class MessageDispatch {
   void request(const json& id, const std::string& method, json& params) {
     if (method == "initialize") {
       if (state_.initialized) {
-        send(error_message(&id, INVALID_REQUEST, invalid_request_text()));
+        send(error_message(&id, INVALID_REQUEST, already_initialized_text()));
         return;
       }
     } else if (!state_.initialized) {

@@ -78,6 +78,7 @@ int serve(MessageHandler& handler, const ServerStreams& streams) {
   MessageReader reader(streams.input);
   ReadAhead messages(reader, handler);
   ReceivedMessage message;
+  bool said = false;  // the last line on the error stream says why the server ends
   for (;;) {
     const MessageReader::Status status = messages.next(message);
     if (status == MessageReader::Status::MESSAGE) {
@@ -92,6 +93,7 @@ int serve(MessageHandler& handler, const ServerStreams& streams) {
     if (status != MessageReader::Status::END) {
       streams.error.write(skipped_message_text(reader.reason()));
     }
+    said = status != MessageReader::Status::END;
     if (reader.input_failed()) {
       finish(streams);
       return kFailure;
@@ -99,6 +101,9 @@ int serve(MessageHandler& handler, const ServerStreams& streams) {
     if (status != MessageReader::Status::SKIPPED) {
       break;
     }
+  }
+  if (!said && handler.exit_status() != 0) {
+    streams.error.write(no_shutdown_text(handler.exit_requested()));
   }
   return finish(streams) ? handler.exit_status() : kFailure;
 }

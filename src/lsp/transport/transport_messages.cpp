@@ -32,6 +32,11 @@ std::string_view unreadable_input_text() {
   return "the input could not be read";
 }
 
+std::string_view no_shutdown_text(bool exit_requested) {
+  return exit_requested ? "vodiv-lsp: exit came without a shutdown request before it\n"
+                        : "vodiv-lsp: the input ended without a shutdown request\n";
+}
+
 std::string write_failed_text(std::string_view error) {
   return join("vodiv-lsp: cannot write to standard output: ", error, "\n");
 }

@@ -14,6 +14,8 @@ std::string_view oversized_message_text();
 std::string_view cut_off_message_text();
 std::string_view malformed_header_text();
 std::string_view unreadable_input_text();
+// Why the server ends with 1 where the input held nothing wrong.
+std::string_view no_shutdown_text(bool exit_requested);
 std::string write_failed_text(std::string_view error);
 
 }  // namespace vodiv

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lsp/protocol/protocol.h"
@@ -106,15 +107,45 @@ TEST(Encoding, ReadsABodyAsTheLibraryDoesAndLeavesOutWhatIsTooDeep) {
     SCOPED_TRACE(body.substr(0, 60));
     bool too_deep = false;
     const json expected = read_by_the_library(body, too_deep);
-    const ParsedMessage parsed = parse_message(body);
+    std::string read = body;
+    const ParsedMessage parsed = parse_message(read);
     ASSERT_TRUE(parsed.valid);
     EXPECT_EQ(parsed.too_deep, too_deep);
     EXPECT_EQ(parsed.value, expected);
   }
-  EXPECT_TRUE(parse_message(bodies[1]).too_deep);
-  EXPECT_FALSE(parse_message(bodies[2]).too_deep);
-  for (const char* body : {"", "{", R"({"a":})", "[1,2] 3", "\"\xFF\""}) {
+  std::string deeper = bodies[1];
+  EXPECT_TRUE(parse_message(deeper).too_deep);
+  std::string shallower = bodies[2];
+  EXPECT_FALSE(parse_message(shallower).too_deep);
+  for (std::string body : {"", "{", R"({"a":})", "[1,2] 3", "\"\xFF\"", R"("\ud83")"}) {
     EXPECT_FALSE(parse_message(body).valid) << body;
+  }
+}
+
+// A half of a pair alone is U+FFFD; a whole pair, an escaped backslash
+// before a 'u' and the other escapes are read as they stand.
+TEST(Encoding, TakesALoneSurrogateAsTheReplacementCharacter) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"("a\ud83db")", "a\uFFFDb"},
+      {R"("\udc00")", "\uFFFD"},
+      {R"("\uD83D\uD83D\uDE00")", "\uFFFD\U0001F600"},
+      {R"("\ud83d\u0041")", "\uFFFDA"},
+      {R"("\ud83d\n")", "\uFFFD\n"},
+      {R"("x\ud83d")", "x\uFFFD"},
+      {R"("\\ud83d")", "\\ud83d"},
+      {R"("\\\ud83d")", "\\\uFFFD"},
+      {R"({"\ud800":"\u00e9"})", ""},
+  };
+  for (const auto& [body, text] : cases) {
+    SCOPED_TRACE(body);
+    std::string read = body;
+    const ParsedMessage parsed = parse_message(read);
+    ASSERT_TRUE(parsed.valid);
+    if (parsed.value.is_object()) {
+      EXPECT_EQ(parsed.value, (json{{"\uFFFD", "\u00e9"}}));
+    } else {
+      EXPECT_EQ(parsed.value, text);
+    }
   }
 }
 
