@@ -1,6 +1,8 @@
 #include "convert/parallel_file.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -23,8 +25,9 @@ constexpr unsigned kMaxWorkers = 16;
 constexpr size_t kChunksPerWorker = 2;
 
 // Reads chunks while there is room for them, in slots and in bytes, until
-// the text ends or the conversion stops; the reading itself is unlocked.
-void read_chunks(Workshop& workshop, TextReader& source) {
+// the text ends or the conversion stops; `take` fills each chunk, unlocked.
+template <typename Take>
+void read_chunks(Workshop& workshop, Take take) {
   Progress& progress = workshop.progress;
   ChunkRing& ring = workshop.ring;
   std::unique_lock<std::mutex> lock(workshop.mutex);
@@ -37,7 +40,7 @@ void read_chunks(Workshop& workshop, TextReader& source) {
     }
     Chunk& chunk = ring.to_read();
     lock.unlock();
-    const ReadStatus status = take_text_lines(source, ring.chunk_size(), chunk.input);
+    const ReadStatus status = take(chunk);
     lock.lock();
     if (status != ReadStatus::LINES) {
       progress.end_status = status;
@@ -47,7 +50,7 @@ void read_chunks(Workshop& workshop, TextReader& source) {
       }
       continue;
     }
-    ring.read_one(chunk.input.size());
+    ring.read_one(chunk.held);
     if (workshop.probe != nullptr) {
       workshop.probe->read(chunk.sequence, ring.held());
     }
@@ -55,6 +58,48 @@ void read_chunks(Workshop& workshop, TextReader& source) {
       workshop.work_ready.notify_one();
     }
   }
+}
+
+// The end of the first line that ends `at_least` bytes or more past `from`,
+// or the end of the bytes.
+size_t end_of_lines(std::string_view bytes, size_t from, size_t at_least) {
+  if (bytes.size() - from <= at_least) {
+    return bytes.size();
+  }
+  const size_t search = from + at_least - 1;
+  const void* feed = std::memchr(bytes.data() + search, '\n', bytes.size() - search);
+  return feed == nullptr ? bytes.size()
+                         : static_cast<size_t>(static_cast<const char*>(feed) - bytes.data()) + 1;
+}
+
+void read_text_chunks(Workshop& workshop, TextReader& source) {
+  const size_t at_least = workshop.ring.chunk_size();
+  read_chunks(workshop, [&](Chunk& chunk) {
+    const ReadStatus status = take_text_lines(source, at_least, chunk.input);
+    chunk.text = chunk.input.view();
+    chunk.held = chunk.text.size();
+    return status;
+  });
+}
+
+// Chunks of the view are cut at line feeds as they lie; their text is made
+// by the workers.
+void read_view_chunks(Workshop& workshop, const SourceView& view) {
+  const std::string_view bytes = view.bytes();
+  const size_t at_least = std::max<size_t>(workshop.ring.chunk_size(), 1);
+  size_t from = 0;
+  read_chunks(workshop, [&](Chunk& chunk) {
+    if (from == bytes.size()) {
+      return view.failed() ? ReadStatus::FAILED : ReadStatus::END;
+    }
+    const size_t end = end_of_lines(bytes, from, at_least);
+    chunk.text = bytes.substr(from, end - from);
+    chunk.held = chunk.text.size();
+    chunk.source_end = end;
+    chunk.ends_text = false;
+    from = end;
+    return ReadStatus::LINES;
+  });
 }
 
 // Chunks go to the sink straight from their own blocks, so what the writer
@@ -79,12 +124,24 @@ bool convert_with_threads(Workshop& workshop, TextReader& source, const Parallel
   // Reads of a quarter chunk make chunks of little more than chunk_size.
   source.read_size = std::max<size_t>(plan.chunk_size / 4, 1);
   try {
-    read_chunks(workshop, source);
+    if (workshop.ends.view != nullptr) {
+      read_view_chunks(workshop, *workshop.ends.view);
+    } else {
+      read_text_chunks(workshop, source);
+    }
   } catch (const std::bad_alloc&) {
     stop_for_memory(workshop);
   }
   writer.join();
   return true;
+}
+
+// The source in place, when nothing of it was read yet and it can be had.
+std::unique_ptr<SourceView> whole_view(TextReader& source) {
+  if (source.end != 0 || source.finished) {
+    return nullptr;
+  }
+  return source.source->view_whole();
 }
 
 }  // namespace
@@ -114,11 +171,15 @@ ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermedi
   if (plan.workers == 0) {
     return preprocess_file(source, intermediate, base_name, console);
   }
+  // Places count from the start of the file, so nothing may be there yet.
+  const bool at_places = intermediate.block.empty() && intermediate.sink->writes_at_places();
   if (!flush_block(intermediate)) {
     report_plain(console, ResultCode::OUTPUT_NOT_WRITTEN);
     return ResultCode::OUTPUT_NOT_WRITTEN;
   }
-  Workshop workshop(plan, base_name, console.charset);
+  std::unique_ptr<SourceView> view = whole_view(source);
+  const ChunkEnds ends{view.get(), intermediate.sink, at_places};
+  Workshop workshop(plan, base_name, console.charset, ends);
   OrderedWriter writing{workshop, intermediate, console};
   HostThread writer;
   bool threaded = writer.start(write_in_order, &writing, kThreadStackSize);
@@ -132,6 +193,7 @@ ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermedi
   }
   // Without threads to be had, one will do.
   if (!threaded) {
+    view.reset();
     return preprocess_file(source, intermediate, base_name, console);
   }
   if (workshop.progress.out_of_memory) {
