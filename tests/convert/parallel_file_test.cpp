@@ -275,8 +275,9 @@ TEST(ParallelFile, ReportsAFailedReadAndAFailedWriteOnce) {
   EXPECT_FALSE(write_fault.finished);
   EXPECT_EQ(write_fault.diagnostics.find(tool_text::k105),
             write_fault.diagnostics.size() - tool_text::k105.size());
-  // Bytes the view lost make the read fail, whatever was converted of them.
-  const Conversion lost = convert_by(song, plan, kChunkWays[2], true);
+  // Bytes the view lost make the read fail, and nothing converted of them
+  // is reported.
+  const Conversion lost = convert_by(song + "'A l3 c\n", plan, kChunkWays[2], true);
   EXPECT_EQ(lost.result, ResultCode::SOURCE_NOT_OPENED);
   EXPECT_EQ(lost.diagnostics, tool_text::k103);
   for (size_t place : {1, 3, 40}) {
