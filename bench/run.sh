@@ -229,9 +229,10 @@ printf "  %-22s %9s %9s %9s %9s %9s %9s %10s\n" "source" "cat s" "sed s" "floor 
 for song in song8 dense8; do
   awk -v n="$song" -v c="${med[$song cat]}" -v s="${med[$song sed]}" -v f="${med[$song floor]}" \
     -v v="${med[$song vodiv]}" -v b="${med[$song before]:-0}" 'BEGIN {
-    printf "  %-22s %9.4f %9.4f %9.4f %9.4f %9.2f %9.2f %10s\n", n == "song8" ? "7.8 MB 40-byte lines" : \
-      "7.8 MB dense", c / 1e6, s / 1e6, f / 1e6, v / 1e6, v / c, v / s, \
-      b > 0 ? sprintf("%.2f", v / b) : "-"
+    name = n == "song8" ? "7.8 MB 40-byte lines" : "7.8 MB dense"
+    against = b > 0 ? sprintf("%.2f", v / b) : "-"
+    printf "  %-22s %9.4f %9.4f %9.4f %9.4f %9.2f %9.2f %10s\n", name, c / 1e6, s / 1e6, f / 1e6, \
+      v / 1e6, v / c, v / s, against
   }'
 done
 if [[ -z $before ]]; then

@@ -1,3 +1,4 @@
+#if !defined(_WIN32)
 #include "host/mapping_posix.h"
 
 #include <fcntl.h>
@@ -94,3 +95,4 @@ TEST_F(MappingTest, WritesAtPlacesInAnyOrder) {
 
 }  // namespace
 }  // namespace vodiv
+#endif
