@@ -6,8 +6,9 @@
 // its share of OUTPUT_BYTES. It takes the path vodiv takes for the source's
 // size and the processors allowed: for a large source the mapped file cut
 // into the same chunks at line feeds, as many threads as vodiv's workers,
-// each chunk written at its place, and the pages given back as vodiv gives
-// them; else 1 MiB reads and 1 MiB writes in one thread. The new file
+// each chunk written at its place by one thread at a time (vodiv gathers
+// the chunks ready into one write), the pages given back at the end; else
+// 1 MiB reads and 1 MiB writes in one thread. The new file
 // replaces the old by a rename, as vodiv's does. Prints nothing; exit 1 on
 // a failure.
 
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -111,6 +114,7 @@ bool threads(vodiv::SourceView& view, vodiv::ByteSink& sink, const vodiv::Parall
   const std::vector<Piece> pieces = cut(bytes, plan.chunk_size);
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
+  std::mutex writing;
   auto work = [&] {
     ByteBuffer out;
     for (size_t i = next++; i < pieces.size(); i = next++) {
@@ -118,7 +122,11 @@ bool threads(vodiv::SourceView& view, vodiv::ByteSink& sink, const vodiv::Parall
       const uint64_t place = share(piece.begin, bytes.size(), out_size);
       stretch(bytes.substr(piece.begin, piece.end - piece.begin),
               share(piece.end, bytes.size(), out_size) - place, out);
-      if (!sink.write_at(place, out.view())) {
+      const std::string_view bytes_out = out.view();
+      // One write at a time, as vodiv writes, so that no thread spins on
+      // the file's lock.
+      const std::lock_guard<std::mutex> lock(writing);
+      if (!sink.write_at(place, std::span<const std::string_view>(&bytes_out, 1))) {
         failed = true;
       }
     }

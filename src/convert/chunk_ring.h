@@ -100,9 +100,10 @@ class ChunkRing {
   void placed_one();
   bool all_read_placed() const { return placed_ == read_; }
 
-  // The next placed chunk for a worker to write at its place, taken; null
-  // when there is none.
+  // The next placed chunk to be written, taken; null when there is none.
   Chunk* take_to_store();
+  bool has_to_store() const { return storing_ != placed_; }
+  size_t slots() const { return slots_.size(); }
   // The next chunk to be done with, once it is stored; null when there is none.
   Chunk* to_finish();
   bool all_placed_written() const { return written_ == placed_; }

@@ -104,8 +104,8 @@ void wake_for(Workshop& workshop, unsigned chunks) {
 void work_on(Workshop& workshop) {
   std::unique_lock<std::mutex> lock(workshop.mutex);
   while (!workshop.progress.stopped) {
-    if (Chunk* stored = workshop.ring.take_to_store()) {
-      store_chunk(workshop, *stored, lock);
+    if (workshop.ends.at_places && !workshop.storing && workshop.ring.has_to_store()) {
+      store_placed(workshop, lock);
     } else if (Chunk* chunk = workshop.ring.take_to_convert()) {
       lock.unlock();
       convert_chunk(workshop, *chunk);
@@ -148,7 +148,11 @@ Workshop::Workshop(const ParallelPlan& plan, std::string_view base, Charset cons
       charset(console_charset),
       probe(plan.probe),
       ring(plan.chunks_in_flight, plan.chunk_size),
-      ends(chunk_ends) {}
+      ends(chunk_ends) {
+  // Reserved, so that nothing is allocated under the lock.
+  batch.reserve(ring.slots());
+  pieces.reserve(ring.slots());
+}
 
 void stop_all(Workshop& workshop) {
   workshop.progress.stopped = true;
@@ -181,14 +185,32 @@ void convert_chunk(Workshop& workshop, Chunk& chunk) {
   }
 }
 
-bool store_chunk(Workshop& workshop, Chunk& chunk, std::unique_lock<std::mutex>& lock) {
+bool store_placed(Workshop& workshop, std::unique_lock<std::mutex>& lock) {
+  workshop.batch.clear();
+  workshop.pieces.clear();
+  while (Chunk* chunk = workshop.ring.take_to_store()) {
+    workshop.batch.push_back(chunk);
+    workshop.pieces.push_back(chunk->output.view());
+  }
+  if (workshop.batch.empty()) {
+    return true;
+  }
+  workshop.storing = true;
   lock.unlock();
   ByteSink& output = *workshop.ends.output;
-  const bool stored = chunk.output.empty() ||
-                      (workshop.ends.at_places ? output.write_at(chunk.place, chunk.output.view())
-                                               : output.write(chunk.output.view()));
+  bool stored = true;
+  if (workshop.ends.at_places) {
+    stored = output.write_at(workshop.batch.front()->place, workshop.pieces);
+  } else {
+    for (const std::string_view piece : workshop.pieces) {
+      stored = stored && (piece.empty() || output.write(piece));
+    }
+  }
   lock.lock();
-  chunk.stage = Stage::STORED;
+  for (Chunk* chunk : workshop.batch) {
+    chunk->stage = Stage::STORED;
+  }
+  workshop.storing = false;
   if (!stored) {
     workshop.progress.store_failed = true;
   }

@@ -48,6 +48,11 @@ struct Workshop {
   ChunkRing ring;
   Progress progress;
   ChunkEnds ends;
+  // One thread at a time writes what is placed, in one call, so that the
+  // threads do not queue at the file's lock; what it writes is here.
+  bool storing = false;
+  std::vector<Chunk*> batch;
+  std::vector<std::string_view> pieces;
   uint64_t given_back = 0;       // of the source's view, up to here
   CarriedState predicted_state;  // at the end of the chunks predicted
   uint64_t lines_predicted = 0;
@@ -72,10 +77,10 @@ void stop_for_memory(Workshop& workshop);
 // the probe; unlocked.
 void convert_chunk(Workshop& workshop, Chunk& chunk);
 
-// Writes the chunk just taken to be stored, unlocked, in order or at its
-// place, then lets go of every chunk done with; under the lock. False when
-// the write failed.
-bool store_chunk(Workshop& workshop, Chunk& chunk, std::unique_lock<std::mutex>& lock);
+// Writes every chunk placed and not yet written, unlocked: in order, or in
+// one call at the place of the first; then lets go of every chunk done
+// with. Under the lock otherwise. False when the write failed.
+bool store_placed(Workshop& workshop, std::unique_lock<std::mutex>& lock);
 
 // The threads that summarise, predict and convert the chunks read, until the
 // conversion stops. As many start as the system allows, up to the count;

@@ -114,12 +114,12 @@ ResultCode place_chunk(const OrderedWriter& writer, Chunk& chunk, WrittenSoFar& 
   const ResultCode code = is_failure(chunk.code) ? chunk.code : ResultCode::OK;
   workshop.ring.placed_one();
   if (workshop.ends.at_places) {
-    if (workshop.idle_workers > 0) {
+    if (!workshop.storing && workshop.idle_workers > 0) {
       workshop.work_ready.notify_one();
     }
     return code;
   }
-  if (!store_chunk(workshop, *workshop.ring.take_to_store(), lock)) {
+  if (!store_placed(workshop, lock)) {
     return report_unlocked(writer, lock, ResultCode::OUTPUT_NOT_WRITTEN);
   }
   return code;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace vodiv {
@@ -74,12 +75,15 @@ class ByteSink {
   // The system's error number (as errno) of the write or finish that
   // failed, 0 when none failed or the sink cannot tell.
   virtual int error_number() const { return 0; }
-  // True when bytes may be written at any place, from several threads at
-  // once, while nothing was written in order.
+  // True when bytes may be written at any place, from any thread, while
+  // nothing was written in order.
   virtual bool writes_at_places() { return false; }
-  // Writes the bytes at `offset`, from the start of what is written; false
+  // Writes the pieces one after another from `offset`, counted from the
+  // start of what is written, in one call where the system allows; false
   // when not every byte could be handed on.
-  virtual bool write_at(uint64_t /*offset*/, std::string_view /*bytes*/) { return false; }
+  virtual bool write_at(uint64_t /*offset*/, std::span<const std::string_view> /*pieces*/) {
+    return false;
+  }
 };
 
 // Takes every byte and keeps none, for conversions that need no file.

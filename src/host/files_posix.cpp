@@ -76,8 +76,8 @@ class FileSink final : public ByteSink {
     struct stat info;
     return fstat(descriptor_, &info) == 0 && S_ISREG(info.st_mode);
   }
-  bool write_at(uint64_t offset, std::string_view bytes) override {
-    return write_all_at(descriptor_, offset, bytes, true);
+  bool write_at(uint64_t offset, std::span<const std::string_view> pieces) override {
+    return write_all_at(descriptor_, offset, pieces, true);
   }
 
   bool finish() override {

@@ -3,8 +3,10 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -141,27 +143,44 @@ std::unique_ptr<SourceView> map_whole_file(int descriptor) {
   return std::make_unique<MappedFile>(area, mapped + guarded.page, size);
 }
 
-bool write_all_at(int descriptor, uint64_t offset, std::string_view bytes,
+bool write_all_at(int descriptor, uint64_t offset, std::span<const std::string_view> pieces,
                   bool stop_when_interrupted) {
-  const char* data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    if (stop_when_interrupted && interrupted()) {
-      return false;
+  constexpr size_t kMostPieces = 64;  // well under any system's IOV_MAX
+  iovec vectors[kMostPieces];
+  size_t next = 0;  // the first piece not yet in vectors
+  while (next < pieces.size()) {
+    size_t count = 0;
+    for (; next < pieces.size() && count < kMostPieces; ++next) {
+      if (!pieces[next].empty()) {
+        vectors[count++] = {const_cast<char*>(pieces[next].data()), pieces[next].size()};
+      }
     }
-    const ssize_t written = pwrite(descriptor, data, left, static_cast<off_t>(offset));
-    if (written < 0) {
-      if (errno == EINTR) {
+    iovec* at = vectors;
+    while (count > 0) {
+      if (stop_when_interrupted && interrupted()) {
+        return false;
+      }
+      const ssize_t written =
+          pwritev(descriptor, at, static_cast<int>(count), static_cast<off_t>(offset));
+      if (written < 0 && errno == EINTR) {
         continue;
       }
-      return false;
+      if (written <= 0) {
+        return false;
+      }
+      offset += static_cast<uint64_t>(written);
+      // A short write goes on from the byte after the last one written.
+      for (size_t left = static_cast<size_t>(written); left > 0;) {
+        const size_t taken = std::min(left, at->iov_len);
+        at->iov_base = static_cast<char*>(at->iov_base) + taken;
+        at->iov_len -= taken;
+        left -= taken;
+        if (at->iov_len == 0) {
+          ++at;
+          --count;
+        }
+      }
     }
-    if (written == 0) {
-      return false;
-    }
-    data += written;
-    left -= static_cast<size_t>(written);
-    offset += static_cast<uint64_t>(written);
   }
   return true;
 }

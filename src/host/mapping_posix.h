@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "host/byte_io.h"
@@ -14,10 +15,11 @@ namespace vodiv {
 // it lost read as zeros, and the view has failed.
 std::unique_ptr<SourceView> map_whole_file(int descriptor);
 
-// Writes every byte at `offset` in the file, going on after a short write
-// and after a signal that was only recorded elsewhere, unless stopping is
-// asked for; false when the system refuses.
-bool write_all_at(int descriptor, uint64_t offset, std::string_view bytes,
+// Writes the pieces one after another from `offset` in the file, in one
+// call where it takes them all, going on after a short write and after a
+// signal that was only recorded elsewhere, unless stopping is asked for;
+// false when the system refuses.
+bool write_all_at(int descriptor, uint64_t offset, std::span<const std::string_view> pieces,
                   bool stop_when_interrupted);
 
 }  // namespace vodiv

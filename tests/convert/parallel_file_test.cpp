@@ -118,14 +118,14 @@ const ChunkWays kChunkWays[] = {{"read, in order", false, false},
                                 {"read, at places", false, true}};
 
 // The parallel conversion by one of the ways; `view_fails` makes the view
-// lose bytes, `fail_at_place` fails that write at a place.
+// lose bytes, `fail_at_byte` fails the write at places of that byte.
 Conversion convert_by(std::string_view source, const ParallelPlan& plan, const ChunkWays& ways,
-                      bool view_fails = false, size_t fail_at_place = 0) {
+                      bool view_fails = false, size_t fail_at_byte = 0) {
   StringSource read_in(source);
   ViewedSource view_in(source, view_fails);
   ByteSource& in = ways.in_place ? static_cast<ByteSource&>(view_in) : read_in;
   CaptureSink in_order;
-  PlacingSink at_places(fail_at_place);
+  PlacingSink at_places(fail_at_byte);
   ByteSink& out = ways.at_places ? static_cast<ByteSink&>(at_places) : in_order;
   CaptureSink err;
   TextReader reader = make_text_reader(in, 1 << 20);
@@ -280,11 +280,12 @@ TEST(ParallelFile, ReportsAFailedReadAndAFailedWriteOnce) {
   const Conversion lost = convert_by(song + "'A l3 c\n", plan, kChunkWays[2], true);
   EXPECT_EQ(lost.result, ResultCode::SOURCE_NOT_OPENED);
   EXPECT_EQ(lost.diagnostics, tool_text::k103);
-  for (size_t place : {1, 3, 40}) {
-    const Conversion placed_fault = convert_by(song, plan, kChunkWays[2], false, place);
-    EXPECT_EQ(placed_fault.result, ResultCode::OUTPUT_NOT_WRITTEN) << place;
+  const size_t size = convert(song, nullptr).intermediate.size();
+  for (size_t byte : {size_t{1}, size / 2, size}) {
+    const Conversion placed_fault = convert_by(song, plan, kChunkWays[2], false, byte);
+    EXPECT_EQ(placed_fault.result, ResultCode::OUTPUT_NOT_WRITTEN) << byte;
     EXPECT_FALSE(placed_fault.finished);
-    EXPECT_EQ(placed_fault.diagnostics, tool_text::k105) << place;
+    EXPECT_EQ(placed_fault.diagnostics, tool_text::k105) << byte;
   }
 }
 
@@ -298,9 +299,10 @@ TEST(ParallelFile, AFailedWriteAtAPlaceKeepsBackLaterReports) {
   const ParallelPlan plan{64, 3, 6};
   const Conversion serial = convert(song, nullptr);
   ASSERT_EQ(serial.result, ResultCode::WARNING);
-  for (size_t place : {2, 30, 90}) {
-    SCOPED_TRACE("failing place " + std::to_string(place));
-    const Conversion at_places = convert_by(song, plan, kChunkWays[2], false, place);
+  const size_t size = serial.intermediate.size();
+  for (size_t byte : {size_t{1}, size / 3, size / 2}) {
+    SCOPED_TRACE("failing at byte " + std::to_string(byte));
+    const Conversion at_places = convert_by(song, plan, kChunkWays[2], false, byte);
     EXPECT_EQ(at_places.result, ResultCode::OUTPUT_NOT_WRITTEN);
     EXPECT_EQ(at_places.diagnostics.find(tool_text::k105),
               at_places.diagnostics.size() - tool_text::k105.size());

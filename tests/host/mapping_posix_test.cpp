@@ -85,12 +85,14 @@ TEST_F(MappingTest, AFileThatShrinksUnderTheViewFailsItAndEndsNothing) {
 TEST_F(MappingTest, WritesAtPlacesInAnyOrder) {
   const int descriptor = open(path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ASSERT_GE(descriptor, 0);
-  EXPECT_TRUE(write_all_at(descriptor, 6, "world", true));
-  EXPECT_TRUE(write_all_at(descriptor, 0, "hello ", true));
-  EXPECT_TRUE(write_all_at(descriptor, 11, "", true));
+  const std::string_view world[] = {"wo", "", "rld"};
+  const std::string_view hello[] = {"hello "};
+  EXPECT_TRUE(write_all_at(descriptor, 6, world, true));
+  EXPECT_TRUE(write_all_at(descriptor, 0, hello, true));
+  EXPECT_TRUE(write_all_at(descriptor, 11, {}, true));
   close(descriptor);
   EXPECT_EQ(read_file(path()), "hello world");
-  EXPECT_FALSE(write_all_at(-1, 0, "x", true));
+  EXPECT_FALSE(write_all_at(-1, 0, hello, true));
 }
 
 }  // namespace

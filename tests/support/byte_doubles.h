@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -141,11 +142,12 @@ class ViewedSource final : public ByteSource {
 };
 
 // Takes bytes at their places, from any thread, as a regular file does;
-// writes in order go after what is there. The write at place number
-// fail_at_place (from 1; 0 for none) fails and keeps nothing.
+// writes in order go after what is there. The write at places that would
+// cover the byte at fail_at_byte (from 1: the first byte; 0 for none) fails
+// and keeps nothing, as a full disk would.
 class PlacingSink final : public ByteSink {
  public:
-  explicit PlacingSink(size_t fail_at_place = 0) : fail_at_place_(fail_at_place) {}
+  explicit PlacingSink(size_t fail_at_byte = 0) : fail_at_byte_(fail_at_byte) {}
   bool write(std::string_view bytes) override {
     const std::lock_guard<std::mutex> lock(mutex_);
     ++in_order_;
@@ -154,15 +156,23 @@ class PlacingSink final : public ByteSink {
   }
   bool finish() override { return true; }
   bool writes_at_places() override { return true; }
-  bool write_at(uint64_t offset, std::string_view bytes) override {
+  bool write_at(uint64_t offset, std::span<const std::string_view> pieces) override {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (++places_ == fail_at_place_) {
+    ++places_;
+    size_t size = 0;
+    for (const std::string_view bytes : pieces) {
+      size += bytes.size();
+    }
+    if (fail_at_byte_ > offset && fail_at_byte_ <= offset + size) {
       return false;
     }
-    if (text_.size() < offset + bytes.size()) {
-      text_.resize(offset + bytes.size(), '\xFF');  // a byte no conversion writes
+    for (const std::string_view bytes : pieces) {
+      if (text_.size() < offset + bytes.size()) {
+        text_.resize(offset + bytes.size(), '\xFF');  // a byte no conversion writes
+      }
+      text_.replace(offset, bytes.size(), bytes);
+      offset += bytes.size();
     }
-    text_.replace(offset, bytes.size(), bytes);
     return true;
   }
   const std::string& text() const { return text_; }
@@ -174,7 +184,7 @@ class PlacingSink final : public ByteSink {
   std::string text_;
   size_t places_ = 0;
   size_t in_order_ = 0;
-  size_t fail_at_place_;
+  size_t fail_at_byte_;
 };
 
 }  // namespace vodiv
