@@ -139,32 +139,46 @@ declare -A out_bytes
 run_floor() { "$floor" "$1" "${out_bytes[$1]}"; }
 intermediate_of() { local name=${1%.upi}; echo "${name^^}.MPI"; }
 
-# One untimed round warms the page cache and checks both conversions.
-for song in song64 dense64; do
-  run_cat $song.upi
-  run_sed $song.upi
-  convert $song.upi
-done
-check_output song64.upi SONG64.MPI
-check_output dense64.upi DENSE64.MPI
-for song in song64 dense64; do
-  out_bytes[$song.upi]=$(stat -c %s "$(intermediate_of $song.upi)")
-  run_floor $song.upi
-done
-for ((i = 0; i < runs; i++)); do
-  for song in song64 dense64; do
-    timed "$song cat" run_cat $song.upi
-    timed "$song sed" run_sed $song.upi
-    timed "$song floor" run_floor $song.upi
-    timed "$song vodiv" convert $song.upi
+before=  # the binary of fb7cb91, once built (part 1b)
+convert_before() { "$before" -S "$1" >/dev/null 2>&1 || true; }
+# One untimed round warms the page cache, checks the conversion and learns
+# the size of its output for the floor.
+warm_up() { # song
+  run_cat "$1.upi"
+  run_sed "$1.upi"
+  convert "$1.upi"
+  check_output "$1.upi" "$(intermediate_of "$1.upi")"
+  out_bytes[$1.upi]=$(stat -c %s "$(intermediate_of "$1.upi")")
+  run_floor "$1.upi"
+  if [[ -n $before ]]; then
+    convert_before "$1.upi"
+  fi
+}
+# RUNS rounds of every command in turns on the songs, then their medians.
+time_in_turns() { # songs...
+  local i song key
+  for ((i = 0; i < runs; i++)); do
+    for song in "$@"; do
+      timed "$song cat" run_cat "$song.upi"
+      timed "$song sed" run_sed "$song.upi"
+      timed "$song floor" run_floor "$song.upi"
+      timed "$song vodiv" convert "$song.upi"
+      if [[ -n $before ]]; then
+        timed "$song before" convert_before "$song.upi"
+      fi
+    done
   done
-done
-
+  for key in "${!times[@]}"; do
+    # shellcheck disable=SC2086
+    med[$key]=$(median ${times[$key]})
+  done
+}
 declare -A med
-for key in "${!times[@]}"; do
-  # shellcheck disable=SC2086
-  med[$key]=$(median ${times[$key]})
+for song in song64 dense64; do
+  warm_up $song
 done
+time_in_turns song64 dense64
+
 
 whole_process() { # song title
   echo
@@ -183,7 +197,6 @@ whole_process dense64 "64 MiB dense source, 75-byte lines"
 
 echo
 echo "== One thread: 7.8 MB sources, median of $runs =="
-before=
 if [[ -z ${SKIP_BEFORE:-} ]] && git -C "$root" cat-file -e "fb7cb91^{commit}" 2>/dev/null; then
   before_dir=$build/fb7cb91
   if [[ ! -x $before_dir/build/vodiv ]]; then
@@ -196,34 +209,12 @@ if [[ -z ${SKIP_BEFORE:-} ]] && git -C "$root" cat-file -e "fb7cb91^{commit}" 2>
   fi
   before=$before_dir/build/vodiv
 fi
-convert_before() { "$before" -S "$1" >/dev/null 2>&1 || true; }
 make_source song8.upi 7800000 40
 make_source dense8.upi 7800000 75 --dense
 for song in song8 dense8; do
-  convert $song.upi
-  out_bytes[$song.upi]=$(stat -c %s "$(intermediate_of $song.upi)")
-  run_floor $song.upi
-  run_cat $song.upi
-  run_sed $song.upi
-  if [[ -n $before ]]; then
-    convert_before $song.upi
-  fi
+  warm_up $song
 done
-for ((i = 0; i < runs; i++)); do
-  for song in song8 dense8; do
-    timed "$song cat" run_cat $song.upi
-    timed "$song sed" run_sed $song.upi
-    timed "$song floor" run_floor $song.upi
-    timed "$song vodiv" convert $song.upi
-    if [[ -n $before ]]; then
-      timed "$song before" convert_before $song.upi
-    fi
-  done
-done
-for key in "${!times[@]}"; do
-  # shellcheck disable=SC2086
-  med[$key]=$(median ${times[$key]})
-done
+time_in_turns song8 dense8
 printf "  %-22s %9s %9s %9s %9s %9s %9s %10s\n" "source" "cat s" "sed s" "floor s" "vodiv s" \
   "x cat" "x sed" "x fb7cb91"
 for song in song8 dense8; do
