@@ -48,11 +48,12 @@ ParallelPlan plan_conversion_here(uint64_t source_size);
 // preprocess_file with the source split at line feeds into chunks that
 // threads convert at once. A source that can be seen whole in place (a
 // mapped file) is not copied: the chunks are its own bytes, and a source
-// that loses bytes meanwhile is a failed read. An output that takes bytes at
-// places gets each chunk there as soon as the chunks before it are placed. The result, the intermediate text and every byte
-// written to the console are those of preprocess_file. Nothing but the plan
-// decides the path; with no workers, or when no thread can be started, this
-// is preprocess_file. Memory that cannot be had in any thread is
+// that loses bytes meanwhile is a failed read. An output that takes bytes
+// at places gets each chunk there as soon as the chunks before it are
+// placed. The result, the intermediate text and every byte written to the
+// console are those of preprocess_file. Nothing but the plan decides the
+// path; with no workers, or when no thread can be started, this is
+// preprocess_file. Memory that cannot be had in any thread is
 // std::bad_alloc here, once every thread has stopped.
 ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermediate,
                                        std::string_view base_name, const Console& console,
