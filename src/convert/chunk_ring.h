@@ -102,7 +102,6 @@ class ChunkRing {
 
   // The next placed chunk to be written, taken; null when there is none.
   Chunk* take_to_store();
-  bool has_to_store() const { return storing_ != placed_; }
   size_t slots() const { return slots_.size(); }
   // The next chunk to be done with, once it is stored; null when there is none.
   Chunk* to_finish();

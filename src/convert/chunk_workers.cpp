@@ -100,13 +100,10 @@ void wake_for(Workshop& workshop, unsigned chunks) {
 
 // Converting comes before summarising, so that the chunks the writer waits
 // for go first and a chunk summarised is soon converted by the same worker.
-// Writing at its place comes first of all, since it frees a slot.
 void work_on(Workshop& workshop) {
   std::unique_lock<std::mutex> lock(workshop.mutex);
   while (!workshop.progress.stopped) {
-    if (workshop.ends.at_places && !workshop.storing && workshop.ring.has_to_store()) {
-      store_placed(workshop, lock);
-    } else if (Chunk* chunk = workshop.ring.take_to_convert()) {
+    if (Chunk* chunk = workshop.ring.take_to_convert()) {
       lock.unlock();
       convert_chunk(workshop, *chunk);
       lock.lock();
@@ -186,6 +183,9 @@ void convert_chunk(Workshop& workshop, Chunk& chunk) {
 }
 
 bool store_placed(Workshop& workshop, std::unique_lock<std::mutex>& lock) {
+  if (workshop.progress.store_failed) {
+    return false;
+  }
   workshop.batch.clear();
   workshop.pieces.clear();
   while (Chunk* chunk = workshop.ring.take_to_store()) {
@@ -195,7 +195,6 @@ bool store_placed(Workshop& workshop, std::unique_lock<std::mutex>& lock) {
   if (workshop.batch.empty()) {
     return true;
   }
-  workshop.storing = true;
   lock.unlock();
   ByteSink& output = *workshop.ends.output;
   bool stored = true;
@@ -210,7 +209,6 @@ bool store_placed(Workshop& workshop, std::unique_lock<std::mutex>& lock) {
   for (Chunk* chunk : workshop.batch) {
     chunk->stage = Stage::STORED;
   }
-  workshop.storing = false;
   if (!stored) {
     workshop.progress.store_failed = true;
   }

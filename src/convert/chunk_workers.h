@@ -48,9 +48,9 @@ struct Workshop {
   ChunkRing ring;
   Progress progress;
   ChunkEnds ends;
-  // One thread at a time writes what is placed, in one call, so that the
-  // threads do not queue at the file's lock; what it writes is here.
-  bool storing = false;
+  // What the writer writes in one call. Threads writing at once would only
+  // queue at the file's lock, so the writer alone writes, beside the
+  // workers.
   std::vector<Chunk*> batch;
   std::vector<std::string_view> pieces;
   uint64_t given_back = 0;       // of the source's view, up to here
@@ -79,7 +79,8 @@ void convert_chunk(Workshop& workshop, Chunk& chunk);
 
 // Writes every chunk placed and not yet written, unlocked: in order, or in
 // one call at the place of the first; then lets go of every chunk done
-// with. Under the lock otherwise. False when the write failed.
+// with. Under the lock otherwise; the writer's. False when this or an
+// earlier write failed.
 bool store_placed(Workshop& workshop, std::unique_lock<std::mutex>& lock);
 
 // The threads that summarise, predict and convert the chunks read, until the

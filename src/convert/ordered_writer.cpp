@@ -27,16 +27,9 @@ Chunk* wait_for_next(Workshop& workshop, std::unique_lock<std::mutex>& lock) {
   }
 }
 
-// Waits until the chunks before `sequence` are all in the file; false when
-// the conversion stopped first.
-bool wait_for_written(Workshop& workshop, std::unique_lock<std::mutex>& lock, uint64_t sequence) {
-  while (workshop.ring.written() < sequence && !workshop.progress.stopped) {
-    workshop.writer_waits = true;
-    workshop.next_converted.wait(lock);
-    workshop.writer_waits = false;
-  }
-  return !workshop.progress.stopped;
-}
+// Chunks placed wait for at most this many more before they are written
+// in one call; fewer when no chunk is ready to be placed.
+constexpr size_t kMostGathered = 8;
 
 // Where the chunks placed so far have left the conversion.
 struct WrittenSoFar {
@@ -63,12 +56,10 @@ ResultCode report_unlocked(const OrderedWriter& writer, std::unique_lock<std::mu
 // that they come in the order the one-thread conversion gives them, a
 // failed write included. False when a write failed first.
 bool write_reports(const OrderedWriter& writer, Chunk& chunk, std::unique_lock<std::mutex>& lock) {
-  Workshop& workshop = writer.workshop;
   if (chunk.reports.text.empty()) {
     return true;
   }
-  if (workshop.ends.at_places &&
-      (!wait_for_written(workshop, lock, chunk.sequence) || workshop.progress.store_failed)) {
+  if (!store_placed(writer.workshop, lock)) {
     return false;
   }
   if (writer.console.sink != nullptr) {
@@ -81,9 +72,8 @@ bool write_reports(const OrderedWriter& writer, Chunk& chunk, std::unique_lock<s
 
 // Places one chunk, converted again first if it started from a state, or
 // at a line number, other than the one the chunk before it ended with;
-// under the lock, unlocked for the work. In order, the writer writes it;
-// else a worker will. Returns what stops the conversion here, reported, or
-// OK.
+// under the lock, unlocked for the work. Returns what stops the conversion
+// here, reported, or OK.
 ResultCode place_chunk(const OrderedWriter& writer, Chunk& chunk, WrittenSoFar& so_far,
                        std::unique_lock<std::mutex>& lock) {
   Workshop& workshop = writer.workshop;
@@ -102,27 +92,15 @@ ResultCode place_chunk(const OrderedWriter& writer, Chunk& chunk, WrittenSoFar& 
     return report_unlocked(writer, lock, ResultCode::SOURCE_NOT_OPENED);
   }
   if (!write_reports(writer, chunk, lock)) {
-    return workshop.progress.stopped
-               ? ResultCode::OK
-               : report_unlocked(writer, lock, ResultCode::OUTPUT_NOT_WRITTEN);
+    return report_unlocked(writer, lock, ResultCode::OUTPUT_NOT_WRITTEN);
   }
   so_far.state = chunk.exit;
   so_far.line = chunk.last_line;
   so_far.warned = so_far.warned || chunk.warned;
   chunk.place = so_far.bytes;
   so_far.bytes += chunk.output.size();
-  const ResultCode code = is_failure(chunk.code) ? chunk.code : ResultCode::OK;
   workshop.ring.placed_one();
-  if (workshop.ends.at_places) {
-    if (!workshop.storing && workshop.idle_workers > 0) {
-      workshop.work_ready.notify_one();
-    }
-    return code;
-  }
-  if (!store_placed(workshop, lock)) {
-    return report_unlocked(writer, lock, ResultCode::OUTPUT_NOT_WRITTEN);
-  }
-  return code;
+  return is_failure(chunk.code) ? chunk.code : ResultCode::OK;
 }
 
 // After the last chunk placed, once every one is in the file: the result of
@@ -134,8 +112,12 @@ void finish_writing(const OrderedWriter& writer, std::unique_lock<std::mutex>& l
   if (progress.stopped) {
     return;
   }
-  // A failed write wins over an error, as it would in order: the file
-  // lacks lines that were converted.
+  // What is placed is written, after an error too: the file keeps the
+  // lines before it. A failed write wins over an error, as it would in
+  // order: the file lacks lines that were converted.
+  if (stop != ResultCode::SOURCE_NOT_OPENED && stop != ResultCode::OUTPUT_NOT_WRITTEN) {
+    store_placed(workshop, lock);
+  }
   if (progress.store_failed) {
     writer.intermediate.failed = true;
     if (stop != ResultCode::OUTPUT_NOT_WRITTEN) {
@@ -158,14 +140,19 @@ void write_all(const OrderedWriter& writer) {
   ResultCode stop = ResultCode::OK;
   std::unique_lock<std::mutex> lock(workshop.mutex);
   while (Chunk* next = wait_for_next(workshop, lock)) {
-    // Read first: once placed, the chunk may be written and its slot reused.
     const bool last = next->ends_text;
     stop = place_chunk(writer, *next, so_far, lock);
     if (stop != ResultCode::OK || last || workshop.progress.stopped) {
       break;
     }
+    // The chunks placed go out together once no other is ready to join them.
+    if ((workshop.ring.to_place() == nullptr ||
+         workshop.ring.placed() - workshop.ring.written() >= kMostGathered) &&
+        !store_placed(workshop, lock)) {
+      stop = report_unlocked(writer, lock, ResultCode::OUTPUT_NOT_WRITTEN);
+      break;
+    }
   }
-  wait_for_written(workshop, lock, workshop.ring.placed());
   finish_writing(writer, lock, stop, so_far.warned);
 }
 

@@ -290,27 +290,28 @@ TEST(ParallelFile, ReportsAFailedReadAndAFailedWriteOnce) {
 }
 
 // A write that fails at its place keeps back the reports of every later
-// chunk, as a write in order would: they come after the lines not written.
+// chunk, as a write in order would: what comes before the failure is what
+// the chunks up to the one that failed reported, each in turn.
 TEST(ParallelFile, AFailedWriteAtAPlaceKeepsBackLaterReports) {
+  // Eight lines of eight bytes make a chunk of 64, and every line warns.
+  constexpr size_t kLinesPerChunk = 8;
+  const std::string line = "'A l3 c\n";
   std::string song;
-  for (int line = 0; line < 400; ++line) {
-    song += line % 50 == 49 ? "'A l3 c\n" : "'A l8 {ce}4 c d e\n";
+  for (int count = 0; count < 400; ++count) {
+    song += line;
   }
-  const ParallelPlan plan{64, 3, 6};
+  const ParallelPlan plan{kLinesPerChunk * line.size(), 3, 6};
   const Conversion serial = convert(song, nullptr);
   ASSERT_EQ(serial.result, ResultCode::WARNING);
-  const size_t size = serial.intermediate.size();
-  for (size_t byte : {size_t{1}, size / 3, size / 2}) {
+  const size_t line_out = serial.intermediate.size() / 400;
+  for (size_t byte : {size_t{1}, serial.intermediate.size() / 3, serial.intermediate.size()}) {
     SCOPED_TRACE("failing at byte " + std::to_string(byte));
+    const size_t chunks = (byte - 1) / line_out / kLinesPerChunk + 1;
+    const std::string up_to_failure =
+        convert(song.substr(0, chunks * kLinesPerChunk * line.size()), nullptr).diagnostics;
     const Conversion at_places = convert_by(song, plan, kChunkWays[2], false, byte);
     EXPECT_EQ(at_places.result, ResultCode::OUTPUT_NOT_WRITTEN);
-    EXPECT_EQ(at_places.diagnostics.find(tool_text::k105),
-              at_places.diagnostics.size() - tool_text::k105.size());
-    // Only what the lines before the failed write reported comes first.
-    const std::string before =
-        at_places.diagnostics.substr(0, at_places.diagnostics.size() - tool_text::k105.size());
-    EXPECT_EQ(serial.diagnostics.compare(0, before.size(), before), 0);
-    EXPECT_LT(before.size(), serial.diagnostics.size());
+    EXPECT_EQ(at_places.diagnostics, up_to_failure + tool_text::k105);
   }
 }
 
