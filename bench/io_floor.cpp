@@ -6,9 +6,10 @@
 // its share of OUTPUT_BYTES. It takes the path vodiv takes for the source's
 // size and the processors allowed: for a large source the mapped file cut
 // into the same chunks at line feeds, as many threads as vodiv's workers,
-// each chunk written at its place by one thread at a time (vodiv gathers
-// the chunks ready into one write), the pages given back at the end; else
-// 1 MiB reads and 1 MiB writes in one thread. The new file
+// each chunk written at its place, one write at a time (vodiv's writer
+// thread gathers the chunks placed into one write; the writing is serial
+// either way, since a file takes one write at a time), the pages given back
+// at the end; else 1 MiB reads and 1 MiB writes in one thread. The new file
 // replaces the old by a rename, as vodiv's does. Prints nothing; exit 1 on
 // a failure.
 
