@@ -53,12 +53,17 @@
 #   SKIP_GBENCH=1     leave out part 7
 #   SKIP_BEFORE=1     leave out the binary of fb7cb91 in part 1b
 #   SKIP_COMPANIONS=1 leave out part 8
+#   BASELINE=vodiv    another vodiv binary (say, one built from main) to
+#                     take turns with in part 1, on all processors and on
+#                     one (taskset -c 0: the one-thread conversion); the
+#                     ratios of this build's medians to its are printed
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${RUNS:-5}
 startup_runs=${STARTUP_RUNS:-101}
 work=${WORK:-$root/build-bench/run}
+baseline=${BASELINE:+$(realpath "$BASELINE")}
 if ((startup_runs < 40)); then
   echo "STARTUP_RUNS must be at least 40" >&2
   exit 2
@@ -86,17 +91,23 @@ make_source() { # name size line_bytes [generate_song options...]
 # Microseconds, without starting a process.
 now_us() { echo "${EPOCHREALTIME/./}"; }
 
-# Converts $1 (a .upi source) and checks the result: exit code 0 and
-# nothing on standard error.
-convert() {
+# Converts $2 (a .upi source) with the binary $1, on the processors $3
+# when given, and checks the result: exit code 0 and nothing on standard
+# error.
+convert_by() {
   local status=0
-  "$vodiv" -S "$1" >/dev/null 2>vodiv.err || status=$?
+  if [[ -n ${3:-} ]]; then
+    taskset -c "$3" "$1" -S "$2" >/dev/null 2>vodiv.err || status=$?
+  else
+    "$1" -S "$2" >/dev/null 2>vodiv.err || status=$?
+  fi
   if [[ $status -ne 0 || -s vodiv.err ]]; then
-    echo "vodiv -S $1 failed with exit code $status:" >&2
+    echo "$1 -S $2 failed with exit code $status:" >&2
     head -c 2000 vodiv.err >&2
     exit 1
   fi
 }
+convert() { convert_by "$vodiv" "$1"; }
 
 check_output() { # source intermediate
   local in out
@@ -140,7 +151,6 @@ run_floor() { "$floor" "$1" "${out_bytes[$1]}"; }
 intermediate_of() { local name=${1%.upi}; echo "${name^^}.MPI"; }
 
 before=  # the binary of fb7cb91, once built (part 1b)
-convert_before() { "$before" -S "$1" >/dev/null 2>&1 || true; }
 # One untimed round warms the page cache, checks the conversion and learns
 # the size of its output for the floor.
 warm_up() { # song
@@ -151,7 +161,7 @@ warm_up() { # song
   out_bytes[$1.upi]=$(stat -c %s "$(intermediate_of "$1.upi")")
   run_floor "$1.upi"
   if [[ -n $before ]]; then
-    convert_before "$1.upi"
+    convert_by "$before" "$1.upi"
   fi
 }
 # RUNS rounds of every command in turns on the songs, then their medians.
@@ -164,7 +174,12 @@ time_in_turns() { # songs...
       timed "$song floor" run_floor "$song.upi"
       timed "$song vodiv" convert "$song.upi"
       if [[ -n $before ]]; then
-        timed "$song before" convert_before "$song.upi"
+        timed "$song before" convert_by "$before" "$song.upi"
+      fi
+      if [[ -n $baseline ]]; then
+        timed "$song baseline" convert_by "$baseline" "$song.upi"
+        timed "$song vodiv one" convert_by "$vodiv" "$song.upi" 0
+        timed "$song baseline one" convert_by "$baseline" "$song.upi" 0
       fi
     done
   done
@@ -178,7 +193,6 @@ for song in song64 dense64; do
   warm_up $song
 done
 time_in_turns song64 dense64
-
 
 whole_process() { # song title
   echo
@@ -194,6 +208,20 @@ whole_process() { # song title
 }
 whole_process song64 "64 MiB source, 40-byte lines"
 whole_process dense64 "64 MiB dense source, 75-byte lines"
+
+if [[ -n $baseline ]]; then
+  echo
+  echo "== Against the baseline $baseline, median of $runs, taken in turns =="
+  printf "  %-22s %-12s %9s %9s %13s\n" "source" "processors" "seconds" "baseline" "ratio"
+  for song in song64 dense64; do
+    for way in "all:" "one: one"; do
+      suffix=${way#*:}
+      awk -v s="$song" -v w="${way%%:*}" -v n="${med[$song vodiv$suffix]}" \
+        -v b="${med[$song baseline$suffix]}" \
+        'BEGIN { printf "  %-22s %-12s %9.3f %9.3f %13.3f\n", s ".upi", w, n / 1e6, b / 1e6, n / b }'
+    done
+  done
+fi
 
 echo
 echo "== One thread: 7.8 MB sources, median of $runs =="

@@ -147,8 +147,8 @@ Workshop::Workshop(const ParallelPlan& plan, std::string_view base, Charset cons
       ring(plan.chunks_in_flight, plan.chunk_size),
       ends(chunk_ends) {
   // Reserved, so that nothing is allocated under the lock.
-  batch.reserve(ring.slots());
-  pieces.reserve(ring.slots());
+  batch.reserve(ring.slot_count());
+  pieces.reserve(ring.slot_count());
 }
 
 void stop_all(Workshop& workshop) {

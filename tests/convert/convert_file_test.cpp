@@ -75,8 +75,9 @@ TEST(ConvertFile, ASourceThatShrinksWhileMappedIs103AndLeavesTheOldFile) {
     source.bytes = std::move(shrinking);
     source.size = song.size();
     CaptureSink err;
+    FileIdentity written;
     const ResultCode result =
-        convert_file(source, name_conversion(path), Console{&err, Charset::SHIFT_JIS});
+        convert_file(source, name_conversion(path), Console{&err, Charset::SHIFT_JIS}, written);
     ASSERT_TRUE(source_bytes.mapped());
     EXPECT_EQ(result, ResultCode::SOURCE_NOT_OPENED);
     EXPECT_EQ(err.text(), tool_text::k103);
