@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
   const bool written = view != nullptr && output.bytes->writes_at_places()
                            ? threads(*view, *output.bytes, plan, out_size)
                            : one_thread(*source.bytes, *output.bytes, source.size, out_size);
-  if (!written || !output.bytes->finish() || !vodiv::put_output_in_place(output, names.output)) {
+  if (!written || !output.bytes->finish() ||
+      vodiv::put_output_in_place(output) != vodiv::PlaceStatus::PLACED) {
     std::fprintf(stderr, "io_floor: the copy failed\n");
     return 1;
   }
