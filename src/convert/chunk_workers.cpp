@@ -12,7 +12,7 @@ namespace {
 
 // Pages of the source's view are given back in steps of this, so that the
 // calls cost next to nothing.
-constexpr uint64_t kGiveBackStep = 4 << 20;
+constexpr uint64_t kGiveBackStep = 1 << 20;
 
 // A chunk of the view is text as it lies unless it holds a carriage return
 // or a Ctrl-Z: then its text is made in its own buffer.
