@@ -120,10 +120,16 @@ Conversion convert(std::string_view source, size_t read_size = 1 << 20,
 }
 
 // The same through the conversion by chunks, with tiny chunks and a few
-// threads.
-Conversion convert_in_parallel(std::string_view source, const vodiv::ParallelPlan& plan) {
-  vodiv::StringSource in(source);
-  vodiv::CaptureSink out;
+// threads: read and written in order, or seen in place, as a mapped file
+// is, and written at places, as a regular file is.
+Conversion convert_in_parallel(std::string_view source, const vodiv::ParallelPlan& plan,
+                               bool in_place) {
+  vodiv::StringSource read_in(source);
+  vodiv::ViewedSource view_in(source);
+  vodiv::CaptureSink in_order;
+  vodiv::PlacingSink at_places;
+  vodiv::ByteSource& in = in_place ? static_cast<vodiv::ByteSource&>(view_in) : read_in;
+  vodiv::ByteSink& out = in_place ? static_cast<vodiv::ByteSink&>(at_places) : in_order;
   vodiv::CaptureSink err;
   vodiv::TextReader reader = vodiv::make_text_reader(in);
   vodiv::TextWriter writer = vodiv::make_text_writer(out, 64);
@@ -132,7 +138,7 @@ Conversion convert_in_parallel(std::string_view source, const vodiv::ParallelPla
   conversion.result = vodiv::code_number(
       vodiv::preprocess_file_in_parallel(reader, writer, kBaseName, console, plan));
   require(vodiv::finish_text(writer), "a memory sink takes every write");
-  conversion.intermediate = out.text();
+  conversion.intermediate = in_place ? at_places.text() : in_order.text();
   conversion.diagnostics = err.text();
   return conversion;
 }
@@ -840,7 +846,9 @@ void check(std::string_view raw) {
   require(convert(raw, read_size, block_size) == run,
           "read and write block boundaries change nothing");
   const vodiv::ParallelPlan plan{1 + raw.size() % 29, 2, 3};
-  require(convert_in_parallel(raw, plan) == run, "the conversion by chunks gives the same");
+  require(convert_in_parallel(raw, plan, false) == run, "the conversion by chunks gives the same");
+  require(convert_in_parallel(raw, plan, true) == run,
+          "the conversion by chunks seen in place and written at places gives the same");
 }
 
 }  // namespace

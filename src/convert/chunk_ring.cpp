@@ -57,8 +57,31 @@ void ChunkRing::predicted_one() {
   check();
 }
 
-Chunk* ChunkRing::to_write() {
-  if (written_ == converting_ || at(written_).stage != Stage::CONVERTED) {
+Chunk* ChunkRing::to_place() {
+  if (placed_ == converting_ || at(placed_).stage != Stage::CONVERTED) {
+    return nullptr;
+  }
+  return &at(placed_);
+}
+
+void ChunkRing::placed_one() {
+  at(placed_).stage = Stage::PLACED;
+  ++placed_;
+  check();
+}
+
+Chunk* ChunkRing::take_to_store() {
+  if (storing_ == placed_) {
+    return nullptr;
+  }
+  Chunk& chunk = at(storing_++);
+  chunk.stage = Stage::STORING;
+  check();
+  return &chunk;
+}
+
+Chunk* ChunkRing::to_finish() {
+  if (written_ == storing_ || at(written_).stage != Stage::STORED) {
     return nullptr;
   }
   return &at(written_);
@@ -72,8 +95,9 @@ void ChunkRing::written_one(size_t bytes) {
 }
 
 void ChunkRing::check() const {
-  assert(written_ <= converting_ && converting_ <= predicted_ && predicted_ <= summarizing_ &&
-         summarizing_ <= read_ && read_ - written_ <= slots_.size());
+  assert(written_ <= storing_ && storing_ <= placed_ && placed_ <= converting_ &&
+         converting_ <= predicted_ && predicted_ <= summarizing_ && summarizing_ <= read_ &&
+         read_ - written_ <= slots_.size());
 }
 
 }  // namespace vodiv

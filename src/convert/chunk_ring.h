@@ -27,12 +27,27 @@ class HeldReports final : public ByteSink {
 };
 
 // Where a chunk stands; a stage ending in -ING is a thread's, unlocked.
-enum class Stage : uint8_t { READ, SUMMARIZING, SUMMARIZED, CONVERTING, CONVERTED };
+enum class Stage : uint8_t {
+  READ,
+  SUMMARIZING,
+  SUMMARIZED,
+  CONVERTING,
+  CONVERTED,
+  PLACED,  // its place in the file is known
+  STORING,
+  STORED
+};
 
 // One chunk on its way through: read, summarised, given its state at the
-// start, converted, then written in file order.
+// start, converted, then written in file order, or placed in file order and
+// written at its place by any thread.
 struct Chunk {
-  ByteBuffer input;  // whole lines, followed by kTextPadding zero bytes
+  ByteBuffer input;         // the text when it was read, or made from the source's view
+  std::string_view text;    // whole lines, followed by kTextPadding readable bytes
+  uint64_t source_end = 0;  // where the chunk ends in the source's view
+  bool ends_text = false;   // a Ctrl-Z ended the text in it
+  uint64_t place = 0;       // where its output goes in the file
+  size_t held = 0;          // the bytes it counts for while held
   ChunkSummary summary;
   CarriedState entry;
   uint64_t first_line = 0;  // the line number before the chunk's first line
@@ -45,15 +60,18 @@ struct Chunk {
   Stage stage = Stage::READ;
   uint64_t sequence = 0;  // its place in the file, counted from 0
 
-  std::string_view lines() const { return input.view(); }
+  std::string_view lines() const { return text; }
 };
 
 // The chunks in flight, each in the slot of its sequence number. Each step
 // takes the chunks in file order, so a counter says how far it has come:
-//   written <= converting <= predicted <= summarizing <= read <= written + slots.
+//   written <= storing <= placed <= converting <= predicted <= summarizing
+//     <= read <= written + slots.
 // Chunks from `converting` to `predicted` wait for a worker to convert them,
-// those from `summarizing` to `read` for one to summarise them. Every call
-// is made under the lock that guards the conversion's progress.
+// those from `summarizing` to `read` for one to summarise them, those from
+// `storing` to `placed` for one to write them at their place. A chunk is
+// done with (written) once it and every chunk before it are in the file.
+// Every call is made under the lock that guards the conversion's progress.
 class ChunkRing {
  public:
   ChunkRing(size_t slots, size_t chunk_size);
@@ -80,8 +98,18 @@ class ChunkRing {
   Chunk* to_predict();
   void predicted_one();
 
-  // The next chunk to be written, once converted.
-  Chunk* to_write();
+  // The next chunk to be placed, once converted.
+  Chunk* to_place();
+  void placed_one();
+  bool all_read_placed() const { return placed_ == read_; }
+
+  // The next placed chunk to be written, taken; null when there is none.
+  Chunk* take_to_store();
+  // The next chunk to be done with, once it is stored; null when there is none.
+  Chunk* to_finish();
+  bool all_placed_written() const { return written_ == placed_; }
+
+  uint64_t placed() const { return placed_; }
   uint64_t written() const { return written_; }
   void written_one(size_t bytes);
 
@@ -96,6 +124,8 @@ class ChunkRing {
   uint64_t summarizing_ = 0;
   uint64_t predicted_ = 0;
   uint64_t converting_ = 0;
+  uint64_t placed_ = 0;
+  uint64_t storing_ = 0;
   uint64_t written_ = 0;
   size_t bytes_held_ = 0;  // of the chunks read and not yet written
 };

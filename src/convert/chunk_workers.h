@@ -22,7 +22,15 @@ struct Progress {
   ReadStatus end_status = ReadStatus::END;
   bool stopped = false;  // an error, a failed write, the end of the text or no memory ended it
   bool out_of_memory = false;
+  bool store_failed = false;  // a chunk could not be written at its place
   ResultCode result = ResultCode::OK;
+};
+
+// Where the chunks come from and go.
+struct ChunkEnds {
+  SourceView* view = nullptr;  // the source in place, or null when it is read
+  ByteSink* output = nullptr;
+  bool at_places = false;  // chunks go to their places in the output, by any worker
 };
 
 // What the reader, the workers and the writer share, under its mutex. Each
@@ -30,7 +38,8 @@ struct Progress {
 // waits and has something to do, so the threads do not wake one another
 // for nothing.
 struct Workshop {
-  Workshop(const ParallelPlan& plan, std::string_view base_name, Charset charset);
+  Workshop(const ParallelPlan& plan, std::string_view base_name, Charset charset,
+           const ChunkEnds& ends);
 
   std::string_view base_name;
   Charset charset;
@@ -38,6 +47,13 @@ struct Workshop {
   std::mutex mutex;
   ChunkRing ring;
   Progress progress;
+  ChunkEnds ends;
+  // What the writer writes in one call. Threads writing at once would only
+  // queue at the file's lock, so the writer alone writes, beside the
+  // workers.
+  std::vector<Chunk*> batch;
+  std::vector<std::string_view> pieces;
+  uint64_t given_back = 0;       // of the source's view, up to here
   CarriedState predicted_state;  // at the end of the chunks predicted
   uint64_t lines_predicted = 0;
   std::condition_variable work_ready;      // for the workers
@@ -60,6 +76,12 @@ void stop_for_memory(Workshop& workshop);
 // Converts the chunk from its entry state, with its reports held, and tells
 // the probe; unlocked.
 void convert_chunk(Workshop& workshop, Chunk& chunk);
+
+// Writes every chunk placed and not yet written, unlocked: in order, or in
+// one call at the place of the first; then lets go of every chunk done
+// with. Under the lock otherwise; the writer's. False when this or an
+// earlier write failed.
+bool store_placed(Workshop& workshop, std::unique_lock<std::mutex>& lock);
 
 // The threads that summarise, predict and convert the chunks read, until the
 // conversion stops. As many start as the system allows, up to the count;

@@ -15,10 +15,10 @@ Chunk* wait_for_next(Workshop& workshop, std::unique_lock<std::mutex>& lock) {
     if (workshop.progress.stopped) {
       return nullptr;
     }
-    if (Chunk* next = workshop.ring.to_write()) {
+    if (Chunk* next = workshop.ring.to_place()) {
       return next;
     }
-    if (workshop.progress.text_ended && workshop.ring.all_read_written()) {
+    if (workshop.progress.text_ended && workshop.ring.all_read_placed()) {
       return nullptr;
     }
     workshop.writer_waits = true;
@@ -27,92 +27,133 @@ Chunk* wait_for_next(Workshop& workshop, std::unique_lock<std::mutex>& lock) {
   }
 }
 
-// Where the chunks written so far have left the conversion.
+// Chunks placed wait for at most this many more before they are written
+// in one call; fewer when no chunk is ready to be placed.
+constexpr size_t kMostGathered = 8;
+
+// Where the chunks placed so far have left the conversion.
 struct WrittenSoFar {
   CarriedState state;
-  uint64_t line = 0;  // the number of the last line written
+  uint64_t line = 0;  // the number of the last line placed
+  uint64_t bytes = 0;
   bool warned = false;
 };
 
-// Writes one chunk, converted again first if it started from a state, or at
-// a line number, other than the one the chunk before it ended with; unlocked.
-// Returns what stops the conversion here, or OK.
-ResultCode write_chunk(const OrderedWriter& writer, Chunk& chunk, WrittenSoFar& so_far) {
+bool source_failed(const Workshop& workshop) {
+  return workshop.ends.view != nullptr && workshop.ends.view->failed();
+}
+
+// Reports the code, unlocked, and returns it.
+ResultCode report_unlocked(const OrderedWriter& writer, std::unique_lock<std::mutex>& lock,
+                           ResultCode code) {
+  lock.unlock();
+  report_plain(writer.console, code);
+  lock.lock();
+  return code;
+}
+
+// A chunk's reports go out once every chunk before it is in the file, so
+// that they come in the order the one-thread conversion gives them, a
+// failed write included. False when a write failed first.
+bool write_reports(const OrderedWriter& writer, Chunk& chunk, std::unique_lock<std::mutex>& lock) {
+  if (chunk.reports.text.empty()) {
+    return true;
+  }
+  if (!store_placed(writer.workshop, lock)) {
+    return false;
+  }
+  if (writer.console.sink != nullptr) {
+    lock.unlock();
+    writer.console.sink->write(chunk.reports.text);
+    lock.lock();
+  }
+  return true;
+}
+
+// Places one chunk, converted again first if it started from a state, or
+// at a line number, other than the one the chunk before it ended with;
+// under the lock, unlocked for the work. Returns what stops the conversion
+// here, reported, or OK.
+ResultCode place_chunk(const OrderedWriter& writer, Chunk& chunk, WrittenSoFar& so_far,
+                       std::unique_lock<std::mutex>& lock) {
   Workshop& workshop = writer.workshop;
   if (!(chunk.entry == so_far.state) || chunk.first_line != so_far.line) {
+    lock.unlock();
     chunk.entry = so_far.state;
     chunk.first_line = so_far.line;
     convert_chunk(workshop, chunk);
     if (workshop.probe != nullptr) {
       workshop.probe->reconverted(chunk.sequence);
     }
+    lock.lock();
   }
-  if (!chunk.reports.text.empty() && writer.console.sink != nullptr) {
-    writer.console.sink->write(chunk.reports.text);
+  // What was converted from bytes the source lost is worth nothing.
+  if (source_failed(workshop)) {
+    return report_unlocked(writer, lock, ResultCode::SOURCE_NOT_OPENED);
+  }
+  if (!write_reports(writer, chunk, lock)) {
+    return report_unlocked(writer, lock, ResultCode::OUTPUT_NOT_WRITTEN);
   }
   so_far.state = chunk.exit;
   so_far.line = chunk.last_line;
   so_far.warned = so_far.warned || chunk.warned;
-  if (!chunk.output.empty() && !writer.intermediate.sink->write(chunk.output.view())) {
-    writer.intermediate.failed = true;
-    report_plain(writer.console, ResultCode::OUTPUT_NOT_WRITTEN);
-    return ResultCode::OUTPUT_NOT_WRITTEN;
-  }
+  chunk.place = so_far.bytes;
+  so_far.bytes += chunk.output.size();
+  workshop.ring.placed_one();
   return is_failure(chunk.code) ? chunk.code : ResultCode::OK;
 }
 
-// A chunk that a long line made large gives its memory back, so that every
-// slot does not come to hold that much.
-void release_large_buffers(Chunk& chunk, size_t chunk_size) {
-  if (chunk.input.capacity() > 4 * chunk_size) {
-    chunk.input = ByteBuffer();
-  }
-  if (chunk.output.capacity() > 8 * chunk_size) {
-    chunk.output = ByteBuffer();
-  }
-  if (chunk.reports.text.capacity() > chunk_size) {
-    chunk.reports.text = std::string();
-  }
-}
-
-// After the last chunk: the result of the whole text, unless an error
-// already set it. Under the lock.
-void finish_writing(const OrderedWriter& writer, std::unique_lock<std::mutex>& lock, bool warned) {
-  Progress& progress = writer.workshop.progress;
+// After the last chunk placed, once every one is in the file: the result of
+// the whole text, unless a stop already set it. Under the lock.
+void finish_writing(const OrderedWriter& writer, std::unique_lock<std::mutex>& lock,
+                    ResultCode stop, bool warned) {
+  Workshop& workshop = writer.workshop;
+  Progress& progress = workshop.progress;
   if (progress.stopped) {
     return;
   }
-  if (progress.end_status == ReadStatus::FAILED) {
-    lock.unlock();
-    report_plain(writer.console, ResultCode::SOURCE_NOT_OPENED);
-    lock.lock();
-    progress.result = ResultCode::SOURCE_NOT_OPENED;
+  // What is placed is written, after an error too: the file keeps the
+  // lines before it. A failed write wins over an error, as it would in
+  // order: the file lacks lines that were converted.
+  if (stop != ResultCode::SOURCE_NOT_OPENED && stop != ResultCode::OUTPUT_NOT_WRITTEN) {
+    store_placed(workshop, lock);
+  }
+  if (progress.store_failed) {
+    writer.intermediate.failed = true;
+    if (stop != ResultCode::OUTPUT_NOT_WRITTEN) {
+      stop = report_unlocked(writer, lock, ResultCode::OUTPUT_NOT_WRITTEN);
+    }
+  }
+  if (stop != ResultCode::OK) {
+    progress.result = stop;
+  } else if (progress.end_status == ReadStatus::FAILED || source_failed(workshop)) {
+    progress.result = report_unlocked(writer, lock, ResultCode::SOURCE_NOT_OPENED);
   } else {
     progress.result = warned ? ResultCode::WARNING : ResultCode::OK;
   }
-  stop_all(writer.workshop);
+  stop_all(workshop);
 }
 
 void write_all(const OrderedWriter& writer) {
   Workshop& workshop = writer.workshop;
   WrittenSoFar so_far;
+  ResultCode stop = ResultCode::OK;
   std::unique_lock<std::mutex> lock(workshop.mutex);
   while (Chunk* next = wait_for_next(workshop, lock)) {
-    lock.unlock();
-    const ResultCode stop = write_chunk(writer, *next, so_far);
-    const size_t held = next->input.size();
-    release_large_buffers(*next, workshop.ring.chunk_size());
-    lock.lock();
-    workshop.ring.written_one(held);
-    if (workshop.reader_waits) {
-      workshop.room_free.notify_one();
+    const bool last = next->ends_text;
+    stop = place_chunk(writer, *next, so_far, lock);
+    if (stop != ResultCode::OK || last || workshop.progress.stopped) {
+      break;
     }
-    if (stop != ResultCode::OK && !workshop.progress.stopped) {
-      workshop.progress.result = stop;
-      stop_all(workshop);
+    // The chunks placed go out together once no other is ready to join them.
+    if ((workshop.ring.to_place() == nullptr ||
+         workshop.ring.placed() - workshop.ring.written() >= kMostGathered) &&
+        !store_placed(workshop, lock)) {
+      stop = report_unlocked(writer, lock, ResultCode::OUTPUT_NOT_WRITTEN);
+      break;
     }
   }
-  finish_writing(writer, lock, so_far.warned);
+  finish_writing(writer, lock, stop, so_far.warned);
 }
 
 }  // namespace

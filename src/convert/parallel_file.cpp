@@ -1,6 +1,7 @@
 #include "convert/parallel_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -24,8 +25,9 @@ constexpr unsigned kMaxWorkers = 16;
 constexpr size_t kChunksPerWorker = 2;
 
 // Reads chunks while there is room for them, in slots and in bytes, until
-// the text ends or the conversion stops; the reading itself is unlocked.
-void read_chunks(Workshop& workshop, TextReader& source) {
+// the text ends or the conversion stops; `take` fills each chunk, unlocked.
+template <typename Take>
+void read_chunks(Workshop& workshop, Take take) {
   Progress& progress = workshop.progress;
   ChunkRing& ring = workshop.ring;
   std::unique_lock<std::mutex> lock(workshop.mutex);
@@ -38,7 +40,7 @@ void read_chunks(Workshop& workshop, TextReader& source) {
     }
     Chunk& chunk = ring.to_read();
     lock.unlock();
-    const ReadStatus status = take_text_lines(source, ring.chunk_size(), chunk.input);
+    const ReadStatus status = take(chunk);
     lock.lock();
     if (status != ReadStatus::LINES) {
       progress.end_status = status;
@@ -48,7 +50,7 @@ void read_chunks(Workshop& workshop, TextReader& source) {
       }
       continue;
     }
-    ring.read_one(chunk.input.size());
+    ring.read_one(chunk.held);
     if (workshop.probe != nullptr) {
       workshop.probe->read(chunk.sequence, ring.held());
     }
@@ -56,6 +58,48 @@ void read_chunks(Workshop& workshop, TextReader& source) {
       workshop.work_ready.notify_one();
     }
   }
+}
+
+// The end of the first line that ends `at_least` bytes or more past `from`,
+// or the end of the bytes.
+size_t end_of_lines(std::string_view bytes, size_t from, size_t at_least) {
+  if (bytes.size() - from <= at_least) {
+    return bytes.size();
+  }
+  const size_t search = from + at_least - 1;
+  const void* feed = std::memchr(bytes.data() + search, '\n', bytes.size() - search);
+  return feed == nullptr ? bytes.size()
+                         : static_cast<size_t>(static_cast<const char*>(feed) - bytes.data()) + 1;
+}
+
+void read_text_chunks(Workshop& workshop, TextReader& source) {
+  const size_t at_least = workshop.ring.chunk_size();
+  read_chunks(workshop, [&](Chunk& chunk) {
+    const ReadStatus status = take_text_lines(source, at_least, chunk.input);
+    chunk.text = chunk.input.view();
+    chunk.held = chunk.text.size();
+    return status;
+  });
+}
+
+// Chunks of the view are cut at line feeds as they lie; their text is made
+// by the workers.
+void read_view_chunks(Workshop& workshop, const SourceView& view) {
+  const std::string_view bytes = view.bytes();
+  const size_t at_least = std::max<size_t>(workshop.ring.chunk_size(), 1);
+  size_t from = 0;
+  read_chunks(workshop, [&](Chunk& chunk) {
+    if (from == bytes.size()) {
+      return view.failed() ? ReadStatus::FAILED : ReadStatus::END;
+    }
+    const size_t end = end_of_lines(bytes, from, at_least);
+    chunk.text = bytes.substr(from, end - from);
+    chunk.held = chunk.text.size();
+    chunk.source_end = end;
+    chunk.ends_text = false;
+    from = end;
+    return ReadStatus::LINES;
+  });
 }
 
 // Chunks go to the sink straight from their own blocks, so what the writer
@@ -75,7 +119,11 @@ void convert_with_threads(Workshop& workshop, TextReader& source, const Parallel
   // Reads of a quarter chunk make chunks of little more than chunk_size.
   source.read_size = std::max<size_t>(plan.chunk_size / 4, 1);
   try {
-    read_chunks(workshop, source);
+    if (workshop.ends.view != nullptr) {
+      read_view_chunks(workshop, *workshop.ends.view);
+    } else {
+      read_text_chunks(workshop, source);
+    }
   } catch (const std::bad_alloc&) {
     stop_for_memory(workshop);
   }
@@ -109,6 +157,7 @@ struct ParallelJob {
   TextWriter& intermediate;
   std::string_view base_name;
   const Console& console;
+  ChunkEnds ends;
 };
 
 // The workshop, its memory and every thread of the plan; false, with each
@@ -116,7 +165,8 @@ struct ParallelJob {
 // had, so that fewer threads, which need less, are tried instead.
 bool start_threads(Threads& threads, const ParallelJob& job, const ParallelPlan& plan) {
   try {
-    threads.workshop = std::make_unique<Workshop>(plan, job.base_name, job.console.charset);
+    threads.workshop =
+        std::make_unique<Workshop>(plan, job.base_name, job.console.charset, job.ends);
     reserve_chunks(threads.workshop->ring, plan.chunk_size);
     // The reader's block takes turns with the chunks' lines.
     job.source.block.reserve(2 * plan.chunk_size);
@@ -153,6 +203,14 @@ ParallelPlan with_fewer_workers(const ParallelPlan& plan) {
   return fewer;
 }
 
+// The source in place, when nothing of it was read yet and it can be had.
+std::unique_ptr<SourceView> whole_view(TextReader& source) {
+  if (source.end != 0 || source.finished) {
+    return nullptr;
+  }
+  return source.source->view_whole();
+}
+
 }  // namespace
 
 ParallelPlan plan_conversion(uint64_t source_size, unsigned cores) {
@@ -180,14 +238,19 @@ ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermedi
   if (plan.workers == 0) {
     return preprocess_file(source, intermediate, base_name, console);
   }
+  // Places count from the start of the file, so nothing may be there yet.
+  const bool at_places = intermediate.block.empty() && intermediate.sink->writes_at_places();
   if (!flush_block(intermediate)) {
     report_plain(console, ResultCode::OUTPUT_NOT_WRITTEN);
     return ResultCode::OUTPUT_NOT_WRITTEN;
   }
+  std::unique_ptr<SourceView> view = whole_view(source);
+  const ChunkEnds ends{view.get(), intermediate.sink, at_places};
   // Where memory or threads are short, fewer threads are tried before one.
   for (ParallelPlan tried = plan; tried.workers > 0; tried = with_fewer_workers(tried)) {
     Threads threads;
-    if (!start_threads(threads, ParallelJob{source, intermediate, base_name, console}, tried)) {
+    if (!start_threads(threads, ParallelJob{source, intermediate, base_name, console, ends},
+                       tried)) {
       continue;
     }
     convert_with_threads(*threads.workshop, source, tried, threads.writer);
@@ -197,6 +260,7 @@ ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermedi
     }
     return threads.workshop->progress.result;
   }
+  view.reset();
   return preprocess_file(source, intermediate, base_name, console);
 }
 

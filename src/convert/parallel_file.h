@@ -46,12 +46,16 @@ ParallelPlan plan_conversion(uint64_t source_size, unsigned cores);
 ParallelPlan plan_conversion_here(uint64_t source_size);
 
 // preprocess_file with the source split at line feeds into chunks that
-// threads convert at once. The result, the intermediate text and every byte
-// written to the console are those of preprocess_file. Nothing but the plan
-// decides the path; with no workers this is preprocess_file. Where the
-// memory of the chunks in flight or any of the threads cannot be had
-// before anything is read, half the workers are tried, down to none, which
-// is preprocess_file. Memory that cannot be had later, in any thread, is
+// threads convert at once. A source that can be seen whole in place (a
+// mapped file) is not copied: the chunks are its own bytes, and a source
+// that loses bytes meanwhile is a failed read. An output that takes bytes
+// at places gets each chunk there as soon as the chunks before it are
+// placed. The result, the intermediate text and every byte written to the
+// console are those of preprocess_file. Nothing but the plan decides the
+// path; with no workers this is preprocess_file. Where the memory of the
+// chunks in flight or any of the threads cannot be had before anything is
+// read, half the workers are tried, down to none, which is
+// preprocess_file. Memory that cannot be had later, in any thread, is
 // std::bad_alloc here, once every thread has stopped.
 ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermediate,
                                        std::string_view base_name, const Console& console,

@@ -7,6 +7,7 @@
 
 #include "host/descriptor_posix.h"
 #include "host/files.h"
+#include "host/mapping_posix.h"
 #include "host/signals.h"
 
 namespace vodiv {
@@ -48,6 +49,8 @@ class FileSource final : public ByteSource {
     }
   }
 
+  std::unique_ptr<SourceView> view_whole() override { return map_whole_file(descriptor_); }
+
  private:
   int descriptor_;
 };
@@ -65,6 +68,15 @@ class FileSink final : public ByteSink {
   FileSink& operator=(const FileSink&) = delete;
 
   bool write(std::string_view bytes) override { return write_all(descriptor_, bytes, true); }
+
+  // A device is written in order only.
+  bool writes_at_places() override {
+    struct stat info;
+    return fstat(descriptor_, &info) == 0 && S_ISREG(info.st_mode);
+  }
+  bool write_at(uint64_t offset, std::span<const std::string_view> pieces) override {
+    return write_all_at(descriptor_, offset, pieces, true);
+  }
 
   bool finish() override {
     // Linux and the BSDs let go of the descriptor even when close fails, so

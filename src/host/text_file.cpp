@@ -175,6 +175,20 @@ ReadStatus take_text_lines(TextReader& reader, size_t at_least, ByteBuffer& line
   return ReadStatus::LINES;
 }
 
+bool text_of_bytes(std::string_view bytes, ByteBuffer& text, bool& cut) {
+  cut = false;
+  if (find_return_or_end_mark(bytes.data(), bytes.size()) == bytes.size()) {
+    return false;
+  }
+  text.clear();
+  char* at = text.room(bytes.size() + kTextPadding);
+  std::memcpy(at, bytes.data(), bytes.size());
+  const size_t size = clean_text(at, bytes.size(), cut);
+  std::memset(at + size, 0, kTextPadding);
+  text.resize_down(size);
+  return true;
+}
+
 TextWriter make_text_writer(ByteSink& sink, size_t block_size) {
   TextWriter writer;
   writer.sink = &sink;

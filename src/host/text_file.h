@@ -47,6 +47,13 @@ ReadStatus read_text_lines(TextReader& reader, std::string_view& lines);
 // twice. Statuses as for read_text_lines; the two may not be mixed.
 ReadStatus take_text_lines(TextReader& reader, size_t at_least, ByteBuffer& lines);
 
+// Text mode over bytes held whole, as a view of the source gives them.
+// False when they are text as they stand (no carriage return, no Ctrl-Z);
+// else `text` holds the text they make, followed by kTextPadding zero
+// bytes, with its size the text's, and `cut` tells whether a Ctrl-Z ended
+// it there.
+bool text_of_bytes(std::string_view bytes, ByteBuffer& text, bool& cut);
+
 // Line feeds are written as carriage return and line feed by whoever fills
 // the block; the writer hands full blocks to the sink.
 struct TextWriter {

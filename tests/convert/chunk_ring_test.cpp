@@ -7,7 +7,8 @@
 namespace vodiv {
 namespace {
 
-// Takes the next chunk read through every stage and writes it.
+// Takes the next chunk read through every stage: placed, written and done
+// with.
 void write_next(ChunkRing& ring, size_t bytes) {
   Chunk* summarized = ring.take_to_summarize();
   ASSERT_NE(summarized, nullptr);
@@ -17,7 +18,12 @@ void write_next(ChunkRing& ring, size_t bytes) {
   Chunk* converted = ring.take_to_convert();
   ASSERT_NE(converted, nullptr);
   converted->stage = Stage::CONVERTED;
-  ASSERT_EQ(ring.to_write(), converted);
+  ASSERT_EQ(ring.to_place(), converted);
+  ring.placed_one();
+  Chunk* stored = ring.take_to_store();
+  ASSERT_EQ(stored, converted);
+  stored->stage = Stage::STORED;
+  ASSERT_EQ(ring.to_finish(), converted);
   ring.written_one(bytes);
 }
 

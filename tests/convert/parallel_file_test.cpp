@@ -105,6 +105,42 @@ Conversion convert(std::string_view source, const ParallelPlan* plan, size_t fai
   return conversion;
 }
 
+// How the chunks come and go: read or seen in place, written in order or
+// at their places. The first is what `convert` does.
+struct ChunkWays {
+  const char* name;
+  bool in_place;
+  bool at_places;
+};
+const ChunkWays kChunkWays[] = {{"read, in order", false, false},
+                                {"in place, in order", true, false},
+                                {"in place, at places", true, true},
+                                {"read, at places", false, true}};
+
+// The parallel conversion by one of the ways; `view_fails` makes the view
+// lose bytes, `fail_at_byte` fails the write at places of that byte.
+Conversion convert_by(std::string_view source, const ParallelPlan& plan, const ChunkWays& ways,
+                      bool view_fails = false, size_t fail_at_byte = 0) {
+  StringSource read_in(source);
+  ViewedSource view_in(source, view_fails);
+  ByteSource& in = ways.in_place ? static_cast<ByteSource&>(view_in) : read_in;
+  CaptureSink in_order;
+  PlacingSink at_places(fail_at_byte);
+  ByteSink& out = ways.at_places ? static_cast<ByteSink&>(at_places) : in_order;
+  CaptureSink err;
+  TextReader reader = make_text_reader(in, 1 << 20);
+  TextWriter writer = make_text_writer(out, 1 << 10);
+  const Console console{&err, Charset::SHIFT_JIS};
+  Conversion conversion;
+  conversion.result = preprocess_file_in_parallel(reader, writer, "SONG.MML", console, plan);
+  conversion.finished = finish_text(writer);
+  conversion.intermediate = ways.at_places ? at_places.text() : in_order.text();
+  conversion.diagnostics = err.text();
+  EXPECT_FALSE(view_in.read_after_view());
+  EXPECT_EQ(at_places.in_order(), 0u);
+  return conversion;
+}
+
 TEST(ParallelFile, ConvertsExactlyAsOneThreadDoes) {
   const std::vector<ParallelPlan> plans = {
       {1, 2, 4}, {7, 3, 6}, {64, 3, 2}, {300, 4, 8}, {4096, 2, 3}};
@@ -117,14 +153,16 @@ TEST(ParallelFile, ConvertsExactlyAsOneThreadDoes) {
       ASSERT_GE(code_number(serial.result), 200) << "seed " << seed;
     }
     for (const ParallelPlan& plan : plans) {
-      SCOPED_TRACE("seed " + std::to_string(seed) + ", chunks of " +
-                   std::to_string(plan.chunk_size) + ", " + std::to_string(plan.workers) +
-                   " workers");
-      const Conversion parallel = convert(song, &plan);
-      EXPECT_EQ(parallel.result, serial.result);
-      EXPECT_EQ(parallel.diagnostics, serial.diagnostics);
-      EXPECT_TRUE(parallel.intermediate == serial.intermediate);
-      EXPECT_EQ(parallel.finished, serial.finished);
+      for (const ChunkWays& ways : kChunkWays) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", chunks of " +
+                     std::to_string(plan.chunk_size) + ", " + std::to_string(plan.workers) +
+                     " workers, " + ways.name);
+        const Conversion parallel = convert_by(song, plan, ways);
+        EXPECT_EQ(parallel.result, serial.result);
+        EXPECT_EQ(parallel.diagnostics, serial.diagnostics);
+        EXPECT_TRUE(parallel.intermediate == serial.intermediate);
+        EXPECT_EQ(parallel.finished, serial.finished);
+      }
     }
   }
 }
@@ -237,6 +275,44 @@ TEST(ParallelFile, ReportsAFailedReadAndAFailedWriteOnce) {
   EXPECT_FALSE(write_fault.finished);
   EXPECT_EQ(write_fault.diagnostics.find(tool_text::k105),
             write_fault.diagnostics.size() - tool_text::k105.size());
+  // Bytes the view lost make the read fail, and nothing converted of them
+  // is reported.
+  const Conversion lost = convert_by(song + "'A l3 c\n", plan, kChunkWays[2], true);
+  EXPECT_EQ(lost.result, ResultCode::SOURCE_NOT_OPENED);
+  EXPECT_EQ(lost.diagnostics, tool_text::k103);
+  const size_t size = convert(song, nullptr).intermediate.size();
+  for (size_t byte : {size_t{1}, size / 2, size}) {
+    const Conversion placed_fault = convert_by(song, plan, kChunkWays[2], false, byte);
+    EXPECT_EQ(placed_fault.result, ResultCode::OUTPUT_NOT_WRITTEN) << byte;
+    EXPECT_FALSE(placed_fault.finished);
+    EXPECT_EQ(placed_fault.diagnostics, tool_text::k105) << byte;
+  }
+}
+
+// A write that fails at its place keeps back the reports of every later
+// chunk, as a write in order would: what comes before the failure is what
+// the chunks up to the one that failed reported, each in turn.
+TEST(ParallelFile, AFailedWriteAtAPlaceKeepsBackLaterReports) {
+  // Eight lines of eight bytes make a chunk of 64, and every line warns.
+  constexpr size_t kLinesPerChunk = 8;
+  const std::string line = "'A l3 c\n";
+  std::string song;
+  for (int count = 0; count < 400; ++count) {
+    song += line;
+  }
+  const ParallelPlan plan{kLinesPerChunk * line.size(), 3, 6};
+  const Conversion serial = convert(song, nullptr);
+  ASSERT_EQ(serial.result, ResultCode::WARNING);
+  const size_t line_out = serial.intermediate.size() / 400;
+  for (size_t byte : {size_t{1}, serial.intermediate.size() / 3, serial.intermediate.size()}) {
+    SCOPED_TRACE("failing at byte " + std::to_string(byte));
+    const size_t chunks = (byte - 1) / line_out / kLinesPerChunk + 1;
+    const std::string up_to_failure =
+        convert(song.substr(0, chunks * kLinesPerChunk * line.size()), nullptr).diagnostics;
+    const Conversion at_places = convert_by(song, plan, kChunkWays[2], false, byte);
+    EXPECT_EQ(at_places.result, ResultCode::OUTPUT_NOT_WRITTEN);
+    EXPECT_EQ(at_places.diagnostics, up_to_failure + tool_text::k105);
+  }
 }
 
 // Takes its time over every write, as a slow disk does, so that the chunks
