@@ -194,6 +194,13 @@ struct BendRequest {
 
 BendFigures bend_figures(const BendRequest& bend);
 
+// The tone period of a pitch (a semitone number from the first note's c):
+// 124800 over its frequency, 27.5 Hz times 2 to the (pitch + 3) / 12,
+// rounded half down. Defined for every pitch a bend can name.
+constexpr int kLowestTonePitch = -128;
+constexpr int kHighestTonePitch = 127 + 12;
+int64_t tone_period(int pitch);
+
 // The pieces of a rate, each worked out once. The steps: (count - delay) /
 // speed, or 0 when the length leaves no room for one.
 inline int bend_steps(const BendRequest& bend) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "brace/brace.h"
@@ -100,6 +101,22 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{0, -96, 32, BEND_PERIOD, 1, 1, 31391},
         // Raised to -88 and 12: period(-88) = 615429 (r 615428.63); 613521 / 31 = 19791.
         RateCase{-100, 0, 32, BEND_PERIOD, 1, 1, 19792}));
+
+// The periods are written out in the tool; here they are worked out again
+// from the frequency of each pitch, rounded half down.
+TEST(TonePeriod, IsTheFormulaForEveryPitchABendCanName) {
+  for (int pitch = kLowestTonePitch; pitch <= kHighestTonePitch; ++pitch) {
+    const int n = pitch + 3;
+    const int octave = n / 12;
+    const int semitone = n - 12 * octave;
+    const double frequency =
+        27.5 * std::pow(2.0, static_cast<double>(octave)) * std::pow(2.0, semitone / 12.0);
+    const double r = 124800.0 / frequency;
+    const double whole = std::floor(r);
+    const int64_t expected = static_cast<int64_t>(whole) + (r - whole > 0.5 ? 1 : 0);
+    EXPECT_EQ(tone_period(pitch), expected) << "pitch " << pitch;
+  }
+}
 
 }  // namespace
 }  // namespace vodiv
