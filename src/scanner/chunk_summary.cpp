@@ -9,14 +9,15 @@ namespace {
 
 // The light pass as a visitor of the line walker: it notes what the
 // commands set and converts nothing. Without the settings, which depend on
-// the chunks before, commands and constructs are judged by their bytes.
+// the chunks before, commands are judged by their bytes; constructs set
+// nothing that carries, so they are skipped unread.
 class LightPass {
  public:
   explicit LightPass(ChunkSummary& summary) : summary_(summary) {}
 
   // Whether a C is taken depends on the chunks before; reading it does not,
-  // so C is looked at everywhere in part MML.
-  bool takes_whole_note() const { return true; }
+  // so C is looked at in part MML until the chunk's first is recorded.
+  bool takes_whole_note() const { return summary_.whole_note_command == WholeNoteCommand::NONE; }
 
   void line_begins() { ++summary_.lines; }
 
@@ -55,11 +56,6 @@ class LightPass {
       summary_.has_length_command = true;
     }
     return Step::PAST;
-  }
-
-  template <class Reading>
-  Step construct(LineText&, const Reading& reading) {
-    return reading.verdict() == Verdict::FAILS ? stop() : Step::PAST;
   }
 
  private:

@@ -35,7 +35,7 @@ struct ChunkSummary {
   uint8_t whole_note_count = 0;
   bool has_length_command = false;  // the last l that sets the length
   LengthCommand length;
-  bool stops = false;  // something that cannot be read ends the conversion here
+  bool stops = false;  // a command that cannot be read ends the conversion here
 };
 
 // The light pass over `lines`, which is followed by kTextPadding readable

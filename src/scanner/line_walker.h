@@ -33,13 +33,14 @@ namespace vodiv {
 //   void key_entry(size_t entry, int8_t value)
 //   Step whole_note(LineText& line, const CommandEvent& event)   at a C
 //   Step length(LineText& line, const CommandEvent& event)       at an l
-//   Step construct(LineText& line, const Reading& reading)
-//                                   at a '{' that starts one: a template of
-//                                   the reading (brace_reader.h), which holds
-//                                   every token when read with the settings
 //
 // and, optionally,
 //
+//   Step construct(LineText& line, const Reading& reading)
+//                                   at a '{' that starts one: a template of
+//                                   the reading (brace_reader.h), which holds
+//                                   every token when read with the settings;
+//                                   without it constructs are skipped unread
 //   const FileSettings& settings() const
 //                                   the settings in force: commands and
 //                                   constructs are then judged by their
@@ -76,6 +77,12 @@ namespace line_walk {
 template <class Visitor>
 constexpr bool kReadsFigures = requires(const Visitor& visitor) {
   visitor.settings();
+};
+
+template <class Visitor>
+constexpr bool kReadsConstructs = requires(Visitor& visitor, LineText& line,
+                                           const BasicBraceReading<InPlaceTokens<0>>& reading) {
+  visitor.construct(line, reading);
 };
 
 template <class Visitor>
@@ -154,10 +161,15 @@ bool take_brace(LineText& line, size_t& pos, Visitor& visitor) {
     return true;
   }
   if (opens_construct(after)) {
-    if constexpr (requires { visitor.construct_begins(line, pos); }) {
-      visitor.construct_begins(line, pos);
+    if constexpr (!kReadsConstructs<Visitor>) {
+      pos = skip_construct(text, pos);
+      return true;
+    } else {
+      if constexpr (requires { visitor.construct_begins(line, pos); }) {
+        visitor.construct_begins(line, pos);
+      }
+      return take_construct(line, pos, visitor);
     }
-    return take_construct(line, pos, visitor);
   }
   // Not a construct: the brace and the byte after it are passed over,
   // unless that byte is the line's end.
