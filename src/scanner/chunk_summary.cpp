@@ -13,7 +13,12 @@ namespace {
 // nothing that carries, so they are skipped unread.
 class LightPass {
  public:
-  explicit LightPass(ChunkSummary& summary) : summary_(summary) {}
+  LightPass(ChunkSummary& summary, bool exact) : summary_(summary), exact_(exact) {}
+
+  // Most chunks are read without stopping at constructs: a C inside one is
+  // rare, and is then told apart by reading the chunk again, exactly.
+  bool passes_constructs() const { return !exact_; }
+  bool in_doubt() const { return doubt_; }
 
   // Whether a C is taken depends on the chunks before; reading it does not,
   // so C is looked at in part MML until the chunk's first is recorded.
@@ -36,9 +41,13 @@ class LightPass {
   // Only a file's first C with a number is taken, and whether that is this
   // one depends on the chunks before: so the chunk's first one is recorded,
   // valid or not, and to this pass every C is its letter alone.
-  Step whole_note(LineText&, const CommandEvent& event) {
+  Step whole_note(LineText& line, const CommandEvent& event) {
     if (summary_.whole_note_command == WholeNoteCommand::NONE &&
         event.verdict != Verdict::PASSED_OVER) {
+      if (!exact_ && may_be_in_hex_pair(line.text, event.start)) {
+        doubt_ = true;
+        return Step::END;
+      }
       const bool valid = event.verdict == Verdict::TAKEN;
       summary_.whole_note_command = valid ? WholeNoteCommand::VALID : WholeNoteCommand::INVALID;
       summary_.whole_note_count = static_cast<uint8_t>(valid ? event.read.value : 0);
@@ -66,19 +75,33 @@ class LightPass {
     return Step::LEAVE_LINE;
   }
 
+  // A C after "$" or "$h" may be a digit of a construct's length.
+  static bool may_be_in_hex_pair(std::string_view text, size_t pos) {
+    return (pos >= 1 && text[pos - 1] == '$') || (pos >= 2 && text[pos - 2] == '$');
+  }
+
   ChunkSummary& summary_;
+  bool exact_;
+  bool doubt_ = false;
 };
+
+ChunkSummary summarize(std::string_view lines, bool starts_in_string, bool exact, bool& doubt) {
+  ChunkSummary summary;
+  summary.starts_in_string = starts_in_string;
+  bool in_string = starts_in_string;
+  LightPass pass(summary, exact);
+  walk_lines(lines, in_string, pass);
+  summary.ends_in_string = in_string;
+  doubt = pass.in_doubt();
+  return summary;
+}
 
 }  // namespace
 
 ChunkSummary summarize_chunk(std::string_view lines, bool starts_in_string) {
-  ChunkSummary summary;
-  summary.starts_in_string = starts_in_string;
-  bool in_string = starts_in_string;
-  LightPass pass(summary);
-  walk_lines(lines, in_string, pass);
-  summary.ends_in_string = in_string;
-  return summary;
+  bool doubt = false;
+  const ChunkSummary summary = summarize(lines, starts_in_string, false, doubt);
+  return doubt ? summarize(lines, starts_in_string, true, doubt) : summary;
 }
 
 bool carry_over(const ChunkSummary& summary, CarriedState& state) {

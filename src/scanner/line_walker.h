@@ -41,6 +41,10 @@ namespace vodiv {
 //                                   the reading (brace_reader.h), which holds
 //                                   every token when read with the settings;
 //                                   without it constructs are skipped unread
+//   bool passes_constructs() const (without construct()) the '{' of a
+//                                   construct is not stopped at, so a C in a
+//                                   "$hh" of its suffix is handed on as a C
+//                                   command: the visitor must tell that apart
 //   const FileSettings& settings() const
 //                                   the settings in force: commands and
 //                                   constructs are then judged by their
@@ -84,6 +88,21 @@ constexpr bool kReadsConstructs = requires(Visitor& visitor, LineText& line,
                                            const BasicBraceReading<InPlaceTokens<0>>& reading) {
   visitor.construct(line, reading);
 };
+
+template <class Visitor>
+constexpr bool kMayPassConstructs = requires(const Visitor& visitor) {
+  visitor.passes_constructs();
+};
+
+template <class Visitor>
+bool passes_constructs(const Visitor& visitor) {
+  if constexpr (kMayPassConstructs<Visitor>) {
+    static_assert(!kReadsConstructs<Visitor>, "a construct passed over is not read");
+    return visitor.passes_constructs();
+  } else {
+    return false;
+  }
+}
 
 template <class Visitor>
 const FileSettings* figures_of(const Visitor& visitor) {
@@ -245,8 +264,9 @@ size_t walk_line(std::string_view text, bool& in_string, Visitor& visitor) {
     const size_t run_start = pos;
     // An open string has already taken the rest of the line.
     if (state != IN_STRING) {
-      pos = find_padded_stop(text.data(), pos, text.size(),
-                             stop_set(state == IN_PART, !visitor.takes_whole_note()));
+      pos = find_padded_stop<kMayPassConstructs<Visitor>>(
+          text.data(), pos, text.size(),
+          stop_set(state == IN_PART, !visitor.takes_whole_note(), passes_constructs(visitor)));
     }
     if constexpr (requires { visitor.run_passed(run_start, pos, state); }) {
       if (!visitor.run_passed(run_start, pos, state)) {

@@ -73,5 +73,23 @@ TEST(ChunkSummary, NotesWhatTheCommandsSet) {
   EXPECT_FALSE(carry_over(summary, first));  // C256 as the file's first C fails
 }
 
+// A C may stand in a construct's "$hh", where it is no command, or after a
+// '$' of ordinary text, where it is one; the chunk's first C is the one
+// that counts, so each must be told apart.
+TEST(ChunkSummary, TellsACInsideAConstructFromACommand) {
+  const struct {
+    std::string_view text;
+    uint8_t first_count;
+  } cases[] = {
+      {"'A {ce}$1C4 C96\n", 96}, {"'A {ce}#$C0 C48\n", 48},       {"'A x$C4 C96\n", 4},
+      {"'A x$1C8 C96\n", 8},     {"'A {ce}4 C24 {ce}$1C4\n", 24},
+  };
+  for (const auto& c : cases) {
+    const ChunkSummary summary = summarize(c.text);
+    EXPECT_EQ(summary.whole_note_command, WholeNoteCommand::VALID) << c.text;
+    EXPECT_EQ(summary.whole_note_count, c.first_count) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace vodiv
