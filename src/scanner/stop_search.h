@@ -62,25 +62,6 @@ inline size_t find_stop_plain(const char* data, size_t pos, size_t size, uint8_t
   return pos;
 }
 
-#if defined(__SSE2__)
-// The bits of the '{' among the sixteen bytes at pos that open a construct:
-// the byte after each is a note letter or an octave mark within the text.
-inline unsigned opening_braces(const char* data, size_t pos, size_t size, __m128i braces) {
-  const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 1));
-  const __m128i from_a = _mm_sub_epi8(after, _mm_set1_epi8('a'));
-  const __m128i letters = _mm_cmpeq_epi8(_mm_min_epu8(from_a, _mm_set1_epi8(6)), from_a);
-  const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(after, _mm_set1_epi8('<')),
-                                     _mm_cmpeq_epi8(after, _mm_set1_epi8('>')));
-  auto bits =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(braces, _mm_or_si128(letters, marks))));
-  // A '{' that ends the text opens nothing: what follows it is padding.
-  if (size - pos <= 16) {
-    bits &= (1u << (size - pos - 1)) - 1;
-  }
-  return bits;
-}
-#endif
-
 // The first line feed or byte in the set at or after pos, or size: the
 // line feed ends every line, whatever the context. The text must be
 // followed by sixteen readable bytes: it is read sixteen bytes at a time
@@ -101,20 +82,20 @@ inline size_t find_padded_stop(const char* data, size_t pos, size_t size, uint8_
     __m128i hits = _mm_or_si128(
         _mm_cmpeq_epi8(bytes, feeds),
         _mm_or_si128(_mm_cmpeq_epi8(bytes, apostrophes), _mm_cmpeq_epi8(bytes, semicolons)));
-    const __m128i brace_hits = _mm_cmpeq_epi8(bytes, braces);
     if ((set & STOP_IN_PART) != 0) {
-      hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(bytes, ells), brace_hits));
+      hits = _mm_or_si128(hits,
+                          _mm_or_si128(_mm_cmpeq_epi8(bytes, ells), _mm_cmpeq_epi8(bytes, braces)));
     }
     if ((set & STOP_WHOLE_NOTE) != 0) {
       hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, whole_notes));
     }
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (kMayPass && (set & PASS_CONSTRUCTS) != 0 && mask != 0) {
-      mask &= ~opening_braces(data, pos, size, brace_hits);
-    }
-    if (mask != 0) {
+    while (mask != 0) {
       const size_t found = pos + static_cast<size_t>(__builtin_ctz(mask));
-      return found < size ? found : size;
+      if (!kMayPass || !passed_brace(data, found, size, set)) {
+        return found < size ? found : size;
+      }
+      mask &= mask - 1;
     }
     pos += 16;
   }
