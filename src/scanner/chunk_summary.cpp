@@ -55,6 +55,35 @@ class LightPass {
     return Step::PAST_LETTER;
   }
 
+  // Only the chunk's last l carries over, so only the last is read, at the
+  // end; when that one is no length the chunk is read again exactly. An l
+  // that fails before it ends the conversion, so what follows it says
+  // nothing that is used.
+  bool defers_length(LineText& line, size_t pos) {
+    if (!exact_) {
+      last_length_ = DeferredLength{line.text.data(), pos,
+                                    summary_.whole_note_command == WholeNoteCommand::VALID};
+    }
+    return !exact_;
+  }
+
+  // The deferred l, read in the text from its line's start to the chunk's
+  // end; false when it is not taken, and the chunk must be read exactly.
+  bool take_last_length(std::string_view lines) {
+    if (last_length_.line == nullptr) {
+      return true;
+    }
+    const std::string_view text(
+        last_length_.line, static_cast<size_t>(lines.data() + lines.size() - last_length_.line));
+    const CommandEvent event = read_length_command(text, last_length_.pos, nullptr);
+    if (event.verdict != Verdict::TAKEN) {
+      return false;
+    }
+    summary_.length = LengthCommand{event.read, last_length_.after_whole_note_command};
+    summary_.has_length_command = true;
+    return true;
+  }
+
   Step length(LineText&, const CommandEvent& event) {
     if (event.verdict == Verdict::FAILS) {
       return stop();
@@ -80,8 +109,16 @@ class LightPass {
     return (pos >= 1 && text[pos - 1] == '$') || (pos >= 2 && text[pos - 2] == '$');
   }
 
+  // The last l seen by a pass that is not exact.
+  struct DeferredLength {
+    const char* line = nullptr;  // its line's first byte
+    size_t pos = 0;
+    bool after_whole_note_command = false;
+  };
+
   ChunkSummary& summary_;
   bool exact_;
+  DeferredLength last_length_;
   bool doubt_ = false;
 };
 
@@ -92,7 +129,7 @@ ChunkSummary summarize(std::string_view lines, bool starts_in_string, bool exact
   LightPass pass(summary, exact);
   walk_lines(lines, in_string, pass);
   summary.ends_in_string = in_string;
-  doubt = pass.in_doubt();
+  doubt = pass.in_doubt() || !pass.take_last_length(lines);
   return summary;
 }
 

@@ -41,6 +41,10 @@ namespace vodiv {
 //                                   the reading (brace_reader.h), which holds
 //                                   every token when read with the settings;
 //                                   without it constructs are skipped unread
+//   bool defers_length(LineText& line, size_t pos)
+//                                   at an l: true when the visitor reads it
+//                                   later itself, and the walk goes on past
+//                                   its letter as past ordinary text
 //   bool passes_constructs() const (without construct()) the '{' of a
 //                                   construct is not stopped at, so a C in a
 //                                   "$hh" of its suffix is handed on as a C
@@ -224,6 +228,12 @@ bool take_stop(LineText& line, ScanState& state, size_t& pos, Visitor& visitor) 
       return step_to(text, visitor.whole_note(line, event), event.end, pos);
     }
     case 'l': {
+      if constexpr (requires { visitor.defers_length(line, pos); }) {
+        if (visitor.defers_length(line, pos)) {
+          ++pos;
+          return true;
+        }
+      }
       const CommandEvent event = read_length_command(text, pos, figures_of(visitor));
       return step_to(text, visitor.length(line, event), event.end, pos);
     }

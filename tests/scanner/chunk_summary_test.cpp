@@ -91,5 +91,22 @@ TEST(ChunkSummary, TellsACInsideAConstructFromACommand) {
   }
 }
 
+// The length that carries is the last l that sets one, whatever follows it.
+TEST(ChunkSummary, CarriesTheLastLengthSet) {
+  const struct {
+    std::string_view text;
+    int value;
+  } cases[] = {
+      {"'A l8 c l16 d\n", 16},  {"'A l8 lx\n", 8},         {"'A l8\n'A lx c\n", 8},
+      {"'A l8 l$1C c\n", 0x1C}, {"'A l4 {ce}$1C8 c\n", 4}, {"'A l2. ;l4;\n", 2},
+  };
+  for (const auto& c : cases) {
+    const ChunkSummary summary = summarize(c.text);
+    ASSERT_TRUE(summary.has_length_command) << c.text;
+    EXPECT_EQ(summary.length.number.value, c.value) << c.text;
+    EXPECT_FALSE(summary.stops) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace vodiv
