@@ -62,6 +62,32 @@ inline size_t find_stop_plain(const char* data, size_t pos, size_t size, uint8_t
   return pos;
 }
 
+// The first `wanted` or line feed at or after pos, or size; the text must
+// be followed by sixteen readable bytes, as for find_padded_stop.
+inline size_t find_padded_in_line(const char* data, size_t pos, size_t size, char wanted) {
+#if defined(__SSE2__)
+  const __m128i feeds = _mm_set1_epi8('\n');
+  const __m128i wanted_bytes = _mm_set1_epi8(wanted);
+  for (; pos < size; pos += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, feeds), _mm_cmpeq_epi8(bytes, wanted_bytes))));
+    if (mask != 0) {
+      const size_t found = pos + static_cast<size_t>(__builtin_ctz(mask));
+      return found < size ? found : size;
+    }
+  }
+  return size;
+#else
+  for (; pos < size; ++pos) {
+    if (data[pos] == wanted || data[pos] == '\n') {
+      return pos;
+    }
+  }
+  return size;
+#endif
+}
+
 // The first line feed or byte in the set at or after pos, or size: the
 // line feed ends every line, whatever the context. The text must be
 // followed by sixteen readable bytes: it is read sixteen bytes at a time

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,6 +71,11 @@ TEST(StopSearch, WideSearchAgreesWithThePlainOne) {
         c = r % density == 0 ? kNear[(r >> 8) % sizeof kNear] : static_cast<char>(r >> 16);
       }
       for (size_t start = 0; start <= size; ++start) {
+        const size_t feed_or_semicolon = std::min(
+            std::string_view(buffer.data(), size).find_first_of(std::string_view("\n;", 2), start),
+            size);
+        ASSERT_EQ(find_padded_in_line(buffer.data(), start, size, ';'), feed_or_semicolon)
+            << "size " << size << " start " << start << " round " << round;
         for (const SetCase& c : kSets) {
           ASSERT_EQ(find_padded_stop<true>(buffer.data(), start, size, c.set),
                     find_stop_plain(buffer.data(), start, size, c.set | STOP_LINE_FEED))
