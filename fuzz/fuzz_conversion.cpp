@@ -19,6 +19,7 @@
 //   - the page of vodiv-check shows every line, diagnostic and construct,
 //     with a picture on each card, and nothing of the song becomes markup.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -118,6 +119,15 @@ Conversion convert(std::string_view source, size_t read_size = 1 << 20,
   conversion.diagnostics = err.text();
   return conversion;
 }
+
+// Counts the chunks the writer converted again. The light pass foresees
+// the state each chunk starts with, so there are none: a chunk converted
+// again costs a serial conversion, and no byte shows it.
+class Reconversions : public vodiv::ParallelProbe {
+ public:
+  void reconverted(uint64_t /*chunk*/) override { ++count; }
+  std::atomic<unsigned> count{0};
+};
 
 // The same through the conversion by chunks, with tiny chunks and a few
 // threads: read and written in order, or seen in place, as a mapped file
@@ -845,10 +855,12 @@ void check(std::string_view raw) {
   const size_t block_size = 1 + raw.size() % 17;
   require(convert(raw, read_size, block_size) == run,
           "read and write block boundaries change nothing");
-  const vodiv::ParallelPlan plan{1 + raw.size() % 29, 2, 3};
+  Reconversions reconversions;
+  const vodiv::ParallelPlan plan{1 + raw.size() % 29, 2, 3, &reconversions};
   require(convert_in_parallel(raw, plan, false) == run, "the conversion by chunks gives the same");
   require(convert_in_parallel(raw, plan, true) == run,
           "the conversion by chunks seen in place and written at places gives the same");
+  require(reconversions.count == 0, "the light pass foresees where each chunk starts");
 }
 
 }  // namespace

@@ -422,6 +422,30 @@ template <class Tokens = NoteTokenList, class Fields = NoSuffixSpans>
   return reading;
 }
 
+// Where a pass that does not read constructs goes on after the '{' at
+// brace_pos: past the body and a "$hh" length, the only bytes of a
+// construct that the line walker could stop at (a 'C' of the pair). What
+// else a construct holds is never a stop. For a construct that fails it may
+// fall short, which does not matter: the conversion ends there.
+inline size_t skip_construct(std::string_view text, size_t brace_pos) {
+  const size_t size = text.size();
+  size_t pos = brace_pos + 1;
+  while (pos < size && has_class(text[pos], NOTE_LETTER | OCTAVE_MARK | ACCIDENTAL)) {
+    ++pos;
+  }
+  if (pos == size || text[pos] != '}') {
+    return pos;
+  }
+  ++pos;
+  if (brace_reading::at(text, pos, '#')) {
+    ++pos;
+  }
+  if (brace_reading::at(text, pos, '$') && read_hex_pair(text, pos + 1) >= 0) {
+    pos += 3;
+  }
+  return pos;
+}
+
 // Writes the reading's warnings and faults, cut from `line` (the whole
 // source line), and returns its code.
 ResultCode report_brace(const BraceReading& reading, std::string_view line,

@@ -35,7 +35,9 @@ struct ChunkSummary {
   uint8_t whole_note_count = 0;
   bool has_length_command = false;  // the last l that sets the length
   LengthCommand length;
-  bool stops = false;  // something that cannot be read ends the conversion here
+  // An l that cannot be read ends the conversion here (as the chunk's last
+  // l; a stop before it is left to the conversion, which ends there).
+  bool stops = false;
 };
 
 // The light pass over `lines`, which is followed by kTextPadding readable

@@ -6,22 +6,17 @@
 #include "mml/line_text.h"
 #include "mml/notes.h"
 #include "scanner/scanner.h"
+#include "scanner/stop_search.h"
 
 namespace vodiv {
 
 // The lexical handlers of the line walker. Each sees `text`: the current
-// line from its first byte on, possibly with more lines after it; nothing is
-// looked for past the line's feed.
+// line from its first byte on, possibly with more lines after it, followed
+// by the walker's padding; nothing is looked for past the line's feed.
 
 // The first of `wanted` or the line feed at or after from, or the end.
 inline size_t find_in_line(std::string_view text, size_t from, char wanted) {
-  const char* data = text.data();
-  for (size_t pos = from; pos < text.size(); ++pos) {
-    if (data[pos] == wanted || data[pos] == '\n') {
-      return pos;
-    }
-  }
-  return text.size();
+  return find_padded_in_line(text.data(), from, text.size(), wanted);
 }
 
 // A double quote closes a string unless a backslash stands just before it;

@@ -33,13 +33,22 @@ namespace vodiv {
 //   void key_entry(size_t entry, int8_t value)
 //   Step whole_note(LineText& line, const CommandEvent& event)   at a C
 //   Step length(LineText& line, const CommandEvent& event)       at an l
-//   Step construct(LineText& line, const Reading& reading)
-//                                   at a '{' that starts one: a template of
-//                                   the reading (brace_reader.h), which holds
-//                                   every token when read with the settings
 //
 // and, optionally,
 //
+//   Step construct(LineText& line, const Reading& reading)
+//                                   at a '{' that starts one: a template of
+//                                   the reading (brace_reader.h), which holds
+//                                   every token when read with the settings;
+//                                   without it constructs are skipped unread
+//   bool defers_length(LineText& line, size_t pos)
+//                                   at an l: true when the visitor reads it
+//                                   later itself, and the walk goes on past
+//                                   its letter as past ordinary text
+//   bool passes_constructs() const (without construct()) the '{' of a
+//                                   construct is not stopped at, so a C in a
+//                                   "$hh" of its suffix is handed on as a C
+//                                   command: the visitor must tell that apart
 //   const FileSettings& settings() const
 //                                   the settings in force: commands and
 //                                   constructs are then judged by their
@@ -77,6 +86,27 @@ template <class Visitor>
 constexpr bool kReadsFigures = requires(const Visitor& visitor) {
   visitor.settings();
 };
+
+template <class Visitor>
+constexpr bool kReadsConstructs = requires(Visitor& visitor, LineText& line,
+                                           const BasicBraceReading<InPlaceTokens<0>>& reading) {
+  visitor.construct(line, reading);
+};
+
+template <class Visitor>
+constexpr bool kMayPassConstructs = requires(const Visitor& visitor) {
+  visitor.passes_constructs();
+};
+
+template <class Visitor>
+bool passes_constructs(const Visitor& visitor) {
+  if constexpr (kMayPassConstructs<Visitor>) {
+    static_assert(!kReadsConstructs<Visitor>, "a construct passed over is not read");
+    return visitor.passes_constructs();
+  } else {
+    return false;
+  }
+}
 
 template <class Visitor>
 const FileSettings* figures_of(const Visitor& visitor) {
@@ -154,10 +184,15 @@ bool take_brace(LineText& line, size_t& pos, Visitor& visitor) {
     return true;
   }
   if (opens_construct(after)) {
-    if constexpr (requires { visitor.construct_begins(line, pos); }) {
-      visitor.construct_begins(line, pos);
+    if constexpr (!kReadsConstructs<Visitor>) {
+      pos = skip_construct(text, pos);
+      return true;
+    } else {
+      if constexpr (requires { visitor.construct_begins(line, pos); }) {
+        visitor.construct_begins(line, pos);
+      }
+      return take_construct(line, pos, visitor);
     }
-    return take_construct(line, pos, visitor);
   }
   // Not a construct: the brace and the byte after it are passed over,
   // unless that byte is the line's end.
@@ -193,6 +228,12 @@ bool take_stop(LineText& line, ScanState& state, size_t& pos, Visitor& visitor) 
       return step_to(text, visitor.whole_note(line, event), event.end, pos);
     }
     case 'l': {
+      if constexpr (requires { visitor.defers_length(line, pos); }) {
+        if (visitor.defers_length(line, pos)) {
+          ++pos;
+          return true;
+        }
+      }
       const CommandEvent event = read_length_command(text, pos, figures_of(visitor));
       return step_to(text, visitor.length(line, event), event.end, pos);
     }
@@ -233,8 +274,9 @@ size_t walk_line(std::string_view text, bool& in_string, Visitor& visitor) {
     const size_t run_start = pos;
     // An open string has already taken the rest of the line.
     if (state != IN_STRING) {
-      pos = find_padded_stop(text.data(), pos, text.size(),
-                             stop_set(state == IN_PART, !visitor.takes_whole_note()));
+      pos = find_padded_stop<kMayPassConstructs<Visitor>>(
+          text.data(), pos, text.size(),
+          stop_set(state == IN_PART, !visitor.takes_whole_note(), passes_constructs(visitor)));
     }
     if constexpr (requires { visitor.run_passed(run_start, pos, state); }) {
       if (!visitor.run_passed(run_start, pos, state)) {

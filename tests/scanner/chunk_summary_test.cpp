@@ -73,5 +73,42 @@ TEST(ChunkSummary, NotesWhatTheCommandsSet) {
   EXPECT_FALSE(carry_over(summary, first));  // C256 as the file's first C fails
 }
 
+// What carries is the chunk's first C and its last l that sets a length. A
+// C may stand in a construct's "$hh", where it is no command, or after a
+// '$' of ordinary text, where it is one; an l may be no length at all.
+TEST(ChunkSummary, FindsTheFirstCAndTheLastLength) {
+  const struct {
+    std::string_view text;
+    int first_count;  // -1: no C
+    int length;       // -1: no l
+  } cases[] = {
+      {"'A {ce}$1C4 C96\n", 96, -1},
+      {"'A {ce}#$C0 C48\n", 48, -1},
+      {"'A x$C4 C96\n", 4, -1},
+      {"'A x$1C8 C96\n", 8, -1},
+      {"'A {ce}4 C24 {ce}$1C4\n", 24, -1},
+      {"'A l8 c l16 d\n", -1, 16},
+      {"'A l8 lx\n", -1, 8},
+      {"'A l8\n'A lx c\n", -1, 8},
+      {"'A l8 l$1C c\n", -1, 0x1C},
+      {"'A l4 {ce}$1C8 c\n", -1, 4},
+      {"'A l2. ;l4;\n", -1, 2},
+  };
+  for (const auto& c : cases) {
+    const ChunkSummary summary = summarize(c.text);
+    EXPECT_EQ(summary.whole_note_command,
+              c.first_count < 0 ? WholeNoteCommand::NONE : WholeNoteCommand::VALID)
+        << c.text;
+    if (c.first_count >= 0) {
+      EXPECT_EQ(summary.whole_note_count, c.first_count) << c.text;
+    }
+    EXPECT_EQ(summary.has_length_command, c.length >= 0) << c.text;
+    if (c.length >= 0) {
+      EXPECT_EQ(summary.length.number.value, c.length) << c.text;
+    }
+    EXPECT_FALSE(summary.stops) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace vodiv
