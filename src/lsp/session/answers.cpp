@@ -15,7 +15,7 @@ namespace vodiv {
 namespace {
 
 enum DiagnosticSeverity : int { SEVERITY_ERROR = 1, SEVERITY_WARNING = 2 };
-enum TextDocumentSyncKind : int { SYNC_FULL = 1 };
+enum TextDocumentSyncKind : int { SYNC_INCREMENTAL = 2 };
 enum CompletionKind : int { COMPLETION_SNIPPET = 15 };
 enum InsertTextFormat : int { INSERT_SNIPPET = 2 };
 
@@ -169,7 +169,7 @@ std::string capabilities_result(PositionEncoding encoding, std::string_view vers
   text +=
       "}},\"signatureHelpProvider\":{\"triggerCharacters\":[\"}\",\",\"]},"
       "\"textDocumentSync\":{\"change\":";
-  text += std::to_string(SYNC_FULL);
+  text += std::to_string(SYNC_INCREMENTAL);
   text += ",\"openClose\":true}},\"serverInfo\":{\"name\":\"vodiv-lsp\",\"version\":";
   append_json_string(text, version);
   return text + "}}";

@@ -33,7 +33,7 @@ class LanguageServer final : public MessageHandler {
 
   ReceivedMessage receive(std::string& body) override;
   void handle(ReceivedMessage& message, Replies& out) override;
-  void let_go_of_replaced(const ReceivedMessage& message) override;
+  void apply_unchecked(ReceivedMessage& message) override;
   bool exit_requested() const override { return state_.exit_requested; }
   // 0 when a shutdown came before the exit (or the input's end).
   int exit_status() const override { return state_.shut_down ? 0 : 1; }

@@ -171,11 +171,14 @@ TEST(ReadAhead, PassesOverAChangeOnlyWhenANewerOneOfItsDocumentHasBegunToCome) {
   }
 }
 
-// A change is passed over only for one the server will take in its place:
-// the document is named exactly when the change gives a whole text.
-TEST(ReadAhead, AReceivedMessageNamesTheDocumentOnlyOfAChangeThatGivesItsText) {
+// A change is applied unchecked only when the server can apply it: the
+// document is named exactly when each of its changes gives a text, and a
+// range if any.
+TEST(ReadAhead, AReceivedMessageNamesTheDocumentOnlyOfAChangeThatCanBeApplied) {
   const json document = {{"uri", "a"}, {"version", 2}};
   const json text = json::array({json{{"text", "'A c\n"}}});
+  const json range = {{"start", {{"line", 0}, {"character", 1}}},
+                      {"end", {{"line", 0}, {"character", 2}}}};
   struct Case {
     const char* name;
     json message;
@@ -186,10 +189,19 @@ TEST(ReadAhead, AReceivedMessageNamesTheDocumentOnlyOfAChangeThatGivesItsText) {
   };
   const std::vector<Case> cases = {
       {"a whole text", change_with({{"textDocument", document}, {"contentChanges", text}}), "a"},
-      {"the last of several",
+      {"a range, then a whole text",
+       change_with({{"textDocument", document},
+                    {"contentChanges",
+                     json::array({json{{"range", range}, {"text", "x"}}, json{{"text", ""}}})}}),
+       "a"},
+      {"one of several gives no text",
        change_with({{"textDocument", document},
                     {"contentChanges", json::array({json{{"text", 1}}, json{{"text", ""}}})}}),
-       "a"},
+       ""},
+      {"a range that is none",
+       change_with({{"textDocument", document},
+                    {"contentChanges", json::array({json{{"range", 3}, {"text", "x"}}})}}),
+       ""},
       {"no changes", change_with({{"textDocument", document}, {"contentChanges", json::array()}}),
        ""},
       {"a text that is no string",
