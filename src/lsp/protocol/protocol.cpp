@@ -302,6 +302,12 @@ bool decode_document_params(const json& params, std::string& uri, std::string& e
   return get_document_uri(params, uri, error);
 }
 
+bool decode_delta_params(const json& params, std::string& uri, std::string& previous,
+                         std::string& error) {
+  return get_document_uri(params, uri, error) &&
+         get_string(params, "previousResultId", previous, error);
+}
+
 InitializeOptions decode_initialize(const json& params) {
   InitializeOptions options;
   const json* capabilities = find_field(params, "capabilities");

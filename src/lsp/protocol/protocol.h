@@ -95,6 +95,9 @@ bool decode_changed_uri(const nlohmann::json& params, std::string& uri);
 bool decode_did_close(const nlohmann::json& params, std::string& uri, std::string& error);
 // A request about a whole document: outline, folding, colours.
 bool decode_document_params(const nlohmann::json& params, std::string& uri, std::string& error);
+// A semantic tokens delta: the document, and the result it follows.
+bool decode_delta_params(const nlohmann::json& params, std::string& uri, std::string& previous,
+                         std::string& error);
 InitializeOptions decode_initialize(const nlohmann::json& params);
 
 }  // namespace vodiv

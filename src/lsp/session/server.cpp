@@ -150,6 +150,8 @@ class MessageDispatch {
         {"textDocument/inlayHint", &MessageDispatch::inlay_hints},
         {"textDocument/codeAction", &MessageDispatch::code_actions},
         {"textDocument/semanticTokens/full", &MessageDispatch::semantic_tokens},
+        {"textDocument/semanticTokens/range", &MessageDispatch::semantic_tokens_range},
+        {"textDocument/semanticTokens/full/delta", &MessageDispatch::semantic_tokens_delta},
         {"textDocument/documentSymbol", &MessageDispatch::document_symbols},
         {"textDocument/foldingRange", &MessageDispatch::folding_ranges},
         {"textDocument/signatureHelp", &MessageDispatch::signature_help},
@@ -255,8 +257,62 @@ class MessageDispatch {
     return result_produced(produce(state_.workspace.find(uri)));
   }
 
+  // All the tokens, told to a new digest for a delta to follow.
+  RequestResult all_tokens(const std::string& uri) {
+    ServerState::TokenAnswer& answer = state_.token_answers[uri];
+    answer.result_id = std::to_string(++state_.token_results);
+    answer.digest = std::make_shared<TokenDigest>();
+    TokensAsked asked;
+    asked.document = state_.workspace.find(uri);
+    asked.result_id = answer.result_id;
+    asked.digest = answer.digest;
+    return result_produced(semantic_tokens_result(std::move(asked)));
+  }
+
   RequestResult semantic_tokens(json& params) {
-    return whole_document_result(params, semantic_tokens_result);
+    std::string uri;
+    std::string error;
+    if (!decode_document_params(params, uri, error)) {
+      return invalid_params(error);
+    }
+    return all_tokens(uri);
+  }
+
+  RequestResult semantic_tokens_range(json& params) {
+    DocumentRange decoded;
+    std::string error;
+    if (!decode_range_params(params, decoded, error)) {
+      return invalid_params(error);
+    }
+    TokensAsked asked;
+    asked.document = state_.workspace.find(decoded.uri);
+    asked.range = decoded.range;
+    return result_produced(semantic_tokens_result(std::move(asked)));
+  }
+
+  // The edit from the answer the client names, or all the tokens when the
+  // server no longer knows it.
+  RequestResult semantic_tokens_delta(json& params) {
+    std::string uri;
+    std::string previous;
+    std::string error;
+    if (!decode_delta_params(params, uri, previous, error)) {
+      return invalid_params(error);
+    }
+    const auto known = state_.token_answers.find(uri);
+    const CheckedDocument* document = state_.workspace.find(uri);
+    if (document == nullptr || known == state_.token_answers.end() ||
+        known->second.result_id != previous || !known->second.digest->complete) {
+      return all_tokens(uri);
+    }
+    auto digest = std::make_shared<TokenDigest>(digest_tokens(*document));
+    TokensAsked asked;
+    asked.document = document;
+    asked.splice = splice_tokens(*known->second.digest, *digest);
+    known->second.result_id = std::to_string(++state_.token_results);
+    known->second.digest = std::move(digest);
+    asked.result_id = known->second.result_id;
+    return result_produced(semantic_tokens_result(std::move(asked)));
   }
 
   RequestResult document_symbols(json& params) {
@@ -318,6 +374,7 @@ class MessageDispatch {
     std::string error;
     if (decode_did_close(params, uri, error)) {
       state_.workspace.close(uri);
+      state_.token_answers.erase(uri);
       publish(PublishedDiagnostics{uri, nullptr, nullptr, state_.language});
     }
   }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "diag/messages.h"
 #include "lsp/document/workspace.h"
+#include "lsp/features/semantic_tokens.h"
 #include "lsp/transport/message_handler.h"
 
 namespace vodiv {
@@ -19,6 +23,13 @@ struct ServerState {
   bool shut_down = false;
   bool exit_requested = false;
   Workspace workspace;
+  // The last semantic tokens answer of each document, for a delta to follow.
+  struct TokenAnswer {
+    std::string result_id;
+    std::shared_ptr<TokenDigest> digest;
+  };
+  std::map<std::string, TokenAnswer> token_answers;
+  uint64_t token_results = 0;
 };
 
 // The language server as the transport serves it: each message is read
