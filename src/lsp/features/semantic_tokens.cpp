@@ -103,9 +103,11 @@ class TokenMaker {
 }  // namespace
 
 void visit_semantic_tokens(const CheckedDocument& document,
-                           const std::function<void(const SemanticToken&)>& visit) {
+                           const std::function<void(const SemanticToken&)>& visit,
+                           const std::function<bool()>& stop) {
   TokenMaker maker(document, visit);
-  visit_spanned_lines(document, [&](const SpannedLine& line) { maker.line(line); });
+  visit_spanned_lines(
+      document, [&](const SpannedLine& line) { maker.line(line); }, stop);
 }
 
 std::array<uint32_t, 5> TokenDeltas::next(const SemanticToken& token) {

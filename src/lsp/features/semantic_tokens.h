@@ -40,9 +40,11 @@ struct SemanticToken {
   friend bool operator==(const SemanticToken&, const SemanticToken&) = default;
 };
 
-// Hands the document's tokens to `visit` in order, one at a time.
+// Hands the document's tokens to `visit` in order, one at a time, until
+// `stop`, when given, says to stop.
 void visit_semantic_tokens(const CheckedDocument& document,
-                           const std::function<void(const SemanticToken&)>& visit);
+                           const std::function<void(const SemanticToken&)>& visit,
+                           const std::function<bool()>& stop = {});
 
 // A token as the protocol sends it: five numbers, the place relative to the
 // token before.

@@ -111,27 +111,30 @@ TextProducer semantic_tokens_result(TokensAsked asked) {
       TokenDeltas deltas;
       bool first = true;
       uint32_t index = 0;
-      visit_semantic_tokens(*asked.document, [&](const SemanticToken& token) {
-        if (out.stopped() || (asked.range.has_value() && (token.start < asked.range->start ||
-                                                          !(token.start < asked.range->end)))) {
-          return;
-        }
-        const std::array<uint32_t, 5> numbers = deltas.next(token);
-        if (asked.digest != nullptr) {
-          asked.digest->add(token, numbers);
-        }
-        const bool wanted = !asked.splice.has_value() ||
-                            (index >= asked.splice->start && index < asked.splice->end);
-        ++index;
-        for (const uint32_t number : numbers) {
-          if (wanted) {
-            out.text() += first ? "" : ",";
-            first = false;
-            out.text() += std::to_string(number);
-          }
-        }
-        out.flush_if_full();
-      });
+      visit_semantic_tokens(
+          *asked.document,
+          [&](const SemanticToken& token) {
+            if (out.stopped() || (asked.range.has_value() && (token.start < asked.range->start ||
+                                                              !(token.start < asked.range->end)))) {
+              return;
+            }
+            const std::array<uint32_t, 5> numbers = deltas.next(token);
+            if (asked.digest != nullptr) {
+              asked.digest->add(token, numbers);
+            }
+            const bool wanted = !asked.splice.has_value() ||
+                                (index >= asked.splice->start && index < asked.splice->end);
+            ++index;
+            for (const uint32_t number : numbers) {
+              if (wanted) {
+                out.text() += first ? "" : ",";
+                first = false;
+                out.text() += std::to_string(number);
+              }
+            }
+            out.flush_if_full();
+          },
+          [&out] { return out.stopped(); });
     }
     if (asked.digest != nullptr) {
       asked.digest->complete = !out.stopped();
