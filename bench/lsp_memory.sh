@@ -10,14 +10,22 @@
 # song; one that opens it and asks for the inlay hints over the whole of
 # it, then a hover, the code actions over the whole of it, the semantic
 # tokens, the outline and the folding ranges; and one that opens it and then
-# sends the whole text again as a change, as every keystroke does. For each it
-# prints the document's size, the server's peak resident memory (getrusage,
-# through bench/peak_rss) and the ratio of the two; the goal is at most 8.
+# sends the whole text again as a change, as a client without edits does.
+# For each it prints the document's size, the server's peak resident memory
+# (getrusage, through bench/peak_rss) and the ratio of the two; the goal is
+# at most 8.
+#
+# Then, with bench/typing_latency, the largest song is opened and changed
+# EDITS times by one-character edits (the goal: peak memory at most 4 times
+# the document, each publish within 50 ms of its edit), and a 10 MiB song's
+# semanticTokens/full is cancelled once begun (the goal: answered -32800
+# within 50 ms, and a hover after it within 50 ms).
 #
 # Needs cmake, g++, Google Benchmark (for the bench preset), perl and iconv.
 #
 # Settings, from the environment:
 #   SIZES="10 50"   the song sizes in MiB
+#   EDITS=100       one-character edits of the largest song
 #   JOBS=6          parallel jobs for the build
 #   WORK=dir        where the songs and conversations go (default build-bench/lsp)
 set -euo pipefail
@@ -97,3 +105,13 @@ for mib in $sizes; do
     measure "$mib MiB $style, changed once" song.txt 2
   done
 done
+
+largest=${sizes##* }
+"$build/bench/generate_song" "${largest}M" >song.upi
+iconv -f CP932 -t UTF-8 song.upi >song.txt
+echo "$largest MiB plain ($(stat -c %s song.txt) bytes of UTF-8), opened and edited:"
+"$build/bench/typing_latency" "$build/vodiv-lsp" song.txt edits "${EDITS:-100}"
+"$build/bench/generate_song" 10M >song.upi
+iconv -f CP932 -t UTF-8 song.upi >song.txt
+echo "10 MiB plain ($(stat -c %s song.txt) bytes of UTF-8), its tokens cancelled:"
+"$build/bench/typing_latency" "$build/vodiv-lsp" song.txt cancel

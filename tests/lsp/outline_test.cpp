@@ -100,7 +100,8 @@ TEST(SemanticTokens, DeclaresTheLegendAndColoursTheSongTokenByToken) {
         provider["legend"]["tokenTypes"],
         json::array({"comment", "string", "keyword", "function", "number", "operator", "type"}));
     EXPECT_EQ(provider["legend"]["tokenModifiers"], json::array({"invalid"}));
-    EXPECT_EQ(provider["full"], true);
+    EXPECT_EQ(provider["full"], json({{"delta", true}}));
+    EXPECT_EQ(provider["range"], true);
     lsp.open(kUri, kSong);
     const json diagnostics = lsp.notification("textDocument/publishDiagnostics");
     ASSERT_EQ(diagnostics["diagnostics"].size(), 1U) << diagnostics.dump();
@@ -125,12 +126,76 @@ TEST(SemanticTokens, AFixedConstructLosesTheModifierAndAClosedSongHasNoTokens) {
   EXPECT_EQ(tokens[1], Token(0, 3, 4, OPERATOR, 0));
   EXPECT_EQ(tokens[4], Token(0, 9, 1, NUMBER, 0));
   lsp.notify("textDocument/didClose", json{{"textDocument", document(kUri)}});
-  EXPECT_EQ(whole_document_request(lsp, "textDocument/semanticTokens/full"),
-            json({{"data", json::array()}}));
+  EXPECT_EQ(whole_document_request(lsp, "textDocument/semanticTokens/full")["data"], json::array());
   EXPECT_EQ(whole_document_request(lsp, "textDocument/documentSymbol"), json::array());
   EXPECT_EQ(whole_document_request(lsp, "textDocument/foldingRange"), json::array());
   const json reply = lsp.request("textDocument/documentSymbol", json{{"textDocument", 1}});
   EXPECT_EQ(reply["error"]["code"], -32602);
+}
+
+// A range gives the tokens that start in it, placed as in the whole list.
+TEST(SemanticTokens, ARangeGivesTheTokensThatStartInIt) {
+  LspSession lsp;
+  lsp.initialize();
+  lsp.open(kUri, kSong);
+  const auto range = [](int line, int character, int end_line, int end_character) {
+    return json{{"start", {{"line", line}, {"character", character}}},
+                {"end", {{"line", end_line}, {"character", end_character}}}};
+  };
+  const std::vector<Token> all = song_tokens(3);
+  struct Case {
+    json range;
+    std::vector<Token> tokens;
+  };
+  const std::vector<Case> cases = {
+      {range(5, 0, 7, 0), std::vector<Token>(all.begin() + 4, all.begin() + 21)},
+      {range(5, 10, 5, 15), std::vector<Token>(all.begin() + 9, all.begin() + 11)},
+      {range(20, 0, 30, 0), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range.dump());
+    const json reply = lsp.request("textDocument/semanticTokens/range",
+                                   json{{"textDocument", document(kUri)}, {"range", c.range}});
+    EXPECT_EQ(absolute_tokens(reply["result"]["data"]), c.tokens) << reply.dump();
+  }
+}
+
+// A delta, applied to the answer it follows, gives the whole list of the
+// edited song; one that follows an answer the server does not know gives
+// the whole list.
+TEST(SemanticTokens, ADeltaEditsTheAnswerItFollowsIntoTheNewList) {
+  LspSession lsp;
+  lsp.initialize();
+  lsp.open(kUri, kSong);
+  json last = whole_document_request(lsp, "textDocument/semanticTokens/full");
+  const std::vector<std::string> songs = {
+      "; Demo ;\n; second\n'A c\n" + kSong.substr(18),      // lines put in
+      "; Demo ;\n; second\n'A c\n" + kSong.substr(18, 42),  // the end cut off
+      "; Demo ;\n; second\n'B c\n",
+  };
+  int version = 1;
+  for (const std::string& song : songs) {
+    SCOPED_TRACE(song);
+    lsp.change(kUri, song, ++version);
+    const json delta =
+        lsp.request("textDocument/semanticTokens/full/delta",
+                    json{{"textDocument", document(kUri)}, {"previousResultId", last["resultId"]}});
+    const json full = whole_document_request(lsp, "textDocument/semanticTokens/full");
+    ASSERT_EQ(delta["result"]["edits"].size(), 1U) << delta.dump();
+    const json& edit = delta["result"]["edits"][0];
+    std::vector<json> data(last["data"].begin(), last["data"].end());
+    const auto start = data.begin() + edit["start"].get<long>();
+    data.erase(start, start + edit["deleteCount"].get<long>());
+    data.insert(data.begin() + edit["start"].get<long>(), edit["data"].begin(), edit["data"].end());
+    EXPECT_EQ(json(data), full["data"]);
+    EXPECT_LT(edit["data"].size(), full["data"].size());
+    EXPECT_NE(delta["result"]["resultId"], last["resultId"]);
+    last = full;
+  }
+  const json unknown =
+      lsp.request("textDocument/semanticTokens/full/delta",
+                  json{{"textDocument", document(kUri)}, {"previousResultId", "none such"}});
+  EXPECT_EQ(unknown["result"]["data"], last["data"]);
 }
 
 // Errors on lines 1 and 3: each failing command or construct carries the

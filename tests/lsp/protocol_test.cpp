@@ -27,7 +27,7 @@ TEST(LifeCycle, AnnouncesWhatItServesAndEndsWithZeroAfterShutdown) {
   const json reply = lsp.initialize();
   const json& capabilities = reply["result"]["capabilities"];
   EXPECT_EQ(capabilities["positionEncoding"], "utf-16");
-  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 1);
+  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 2);
   EXPECT_EQ(capabilities["textDocumentSync"]["openClose"], true);
   EXPECT_EQ(capabilities["hoverProvider"], true);
   EXPECT_EQ(capabilities["inlayHintProvider"], true);

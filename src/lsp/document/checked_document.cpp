@@ -68,23 +68,35 @@ class CheckedDocument::Placer final : public ConversionObserver {
   std::string length_command_;  // the last l command taken
 };
 
+void CheckedDocument::take_text(std::string_view utf8_text, PositionEncoding encoding) {
+  DocumentText text(utf8_text);
+  index_ = LineIndex(text.shift_jis(), text.characters(), encoding);
+  shift_jis_ = text.take_shift_jis();
+}
+
+void CheckedDocument::convert(const std::string& name) {
+  ViewSource source(shift_jis_);
+  // Not longer than the text but for some long expansions; the room kept is
+  // only touched as it fills.
+  expansion_text_.reserve(shift_jis_.size());
+  Placer placer(*this);
+  observe_conversion(name, source, placer);
+}
+
 CheckedDocument CheckedDocument::check(const std::string& name, std::string utf8_text,
                                        PositionEncoding encoding) {
   CheckedDocument document;
-  {
-    // The text's characters are let go of once the index keeps what it
-    // needs of them.
-    DocumentText text(utf8_text);
-    std::string().swap(utf8_text);
-    document.index_ = LineIndex(text.shift_jis(), text.characters(), encoding);
-    document.shift_jis_ = text.take_shift_jis();
-  }
-  ViewSource source(document.shift_jis_);
-  // Not longer than the text but for some long expansions; the room kept is
-  // only touched as it fills.
-  document.expansion_text_.reserve(document.shift_jis_.size());
-  Placer placer(document);
-  observe_conversion(name, source, placer);
+  document.take_text(utf8_text, encoding);
+  std::string().swap(utf8_text);
+  document.convert(name);
+  return document;
+}
+
+CheckedDocument CheckedDocument::check_kept(const std::string& name, std::string_view utf8_text,
+                                            PositionEncoding encoding) {
+  CheckedDocument document;
+  document.take_text(utf8_text, encoding);
+  document.convert(name);
   return document;
 }
 

@@ -54,6 +54,9 @@ class CheckedDocument {
   // text is let go of as soon as it is turned into Shift_JIS.
   static CheckedDocument check(const std::string& name, std::string utf8_text,
                                PositionEncoding encoding);
+  // The same of a text that the caller keeps.
+  static CheckedDocument check_kept(const std::string& name, std::string_view utf8_text,
+                                    PositionEncoding encoding);
 
   const std::deque<PlacedDiagnostic>& diagnostics() const { return diagnostics_; }
   // In file order.
@@ -88,6 +91,11 @@ class CheckedDocument {
 
  private:
   class Placer;  // fills it as the conversion goes
+
+  // The text in Shift_JIS and its index; the characters' widths are let go
+  // of once the index keeps what it needs of them.
+  void take_text(std::string_view utf8_text, PositionEncoding encoding);
+  void convert(const std::string& name);
 
   // The expansions of the tool's line that holds the editor's line.
   std::pair<size_t, size_t> expansions_on(uint32_t editor_line) const;

@@ -34,7 +34,8 @@ class ErrorPlaces {
 
 }  // namespace
 
-void visit_spanned_lines(const CheckedDocument& document, const SpannedLineSink& sink) {
+void visit_spanned_lines(const CheckedDocument& document, const SpannedLineSink& sink,
+                         const std::function<bool()>& stop) {
   ViewSource source(document.shift_jis());
   TextReader reader = make_text_reader(source, size_t{1} << 16);
   LexicalState state;
@@ -43,7 +44,7 @@ void visit_spanned_lines(const CheckedDocument& document, const SpannedLineSink&
     return errors.at(line_number, column);
   };
   std::string_view lines;
-  while (read_text_lines(reader, lines) == ReadStatus::LINES) {
+  while (!(stop && stop()) && read_text_lines(reader, lines) == ReadStatus::LINES) {
     read_lexical_spans(lines, state, sink, fails_at);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "lsp/document/checked_document.h"
 #include "scanner/lexical_spans.h"
@@ -12,8 +13,10 @@ namespace vodiv {
 // it, and hands each line with its lexical spans to `sink`; a command or
 // construct with an error of the document's ends what its line says, as it
 // ends the conversion's reading of the line. Nothing of it is kept: what an
-// answer needs is worked out as the lines go by.
-void visit_spanned_lines(const CheckedDocument& document, const SpannedLineSink& sink);
+// answer needs is worked out as the lines go by. `stop`, when given, is
+// asked between pieces of the text whether to go on.
+void visit_spanned_lines(const CheckedDocument& document, const SpannedLineSink& sink,
+                         const std::function<bool()>& stop = {});
 
 // The bytes of a line before its feed.
 inline size_t content_end(const SpannedLine& line) {

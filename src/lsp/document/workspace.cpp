@@ -1,16 +1,48 @@
 #include "lsp/document/workspace.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "lsp/document/text_edit.h"
 
 namespace vodiv {
 
 const Workspace::Document& Workspace::open(const std::string& uri, std::string utf8_text,
                                            long long version) {
   documents_.erase(uri);
-  Document document;
+  Document& document = documents_[uri];
   document.version = version;
-  document.checked = CheckedDocument::check(uri, std::move(utf8_text), encoding_);
-  return documents_.insert_or_assign(uri, std::move(document)).first->second;
+  document.text = std::move(utf8_text);
+  document.checked = CheckedDocument::check_kept(uri, document.text, encoding_);
+  return document;
+}
+
+const Workspace::Document* Workspace::change(DocumentChanges& changes, bool check) {
+  auto found = documents_.find(changes.uri);
+  if (found == documents_.end()) {
+    const bool whole = std::any_of(changes.changes.begin(), changes.changes.end(),
+                                   [](const TextChange& change) { return change.whole; });
+    if (!whole) {
+      return nullptr;
+    }
+    found = documents_.emplace(changes.uri, Document{}).first;
+  }
+  Document& document = found->second;
+  document.checked = CheckedDocument{};
+  for (TextChange& change : changes.changes) {
+    if (change.whole) {
+      std::string().swap(document.text);
+      document.text = std::move(change.text);
+    } else {
+      apply_text_edit(document.text, change.range, change.text, encoding_);
+      std::string().swap(change.text);
+    }
+  }
+  document.version = changes.version;
+  if (check) {
+    document.checked = CheckedDocument::check_kept(changes.uri, document.text, encoding_);
+  }
+  return &document;
 }
 
 void Workspace::close(const std::string& uri) {

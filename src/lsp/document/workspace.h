@@ -4,22 +4,28 @@
 #include <string>
 
 #include "lsp/document/checked_document.h"
+#include "lsp/protocol/protocol.h"
 
 namespace vodiv {
 
-// The open documents, each with what its last check found.
+// The open documents, each with its text and what its last check found.
 class Workspace {
  public:
   struct Document {
     long long version = 0;
+    std::string text;  // UTF-8, as the editor has it, for the edits to apply to
     CheckedDocument checked;
   };
 
   void set_encoding(PositionEncoding encoding) { encoding_ = encoding; }
 
-  // Checks the text, which is let go of once read, in place of the
-  // document's last version; the last version is let go of first.
+  // Checks the text in place of the document's last version, which is let
+  // go of first.
   const Document& open(const std::string& uri, std::string utf8_text, long long version);
+  // Applies the changes in order, their texts taken, after letting go of
+  // what the last check found; checks the text again when asked to. None
+  // for a document that is not open, unless a change gives the whole text.
+  const Document* change(DocumentChanges& changes, bool check);
   void close(const std::string& uri);
   const CheckedDocument* find(const std::string& uri) const;
 

@@ -376,4 +376,8 @@ std::string_view continuous_snippet_documentation(MessageLanguage language) {
                "becomes `c#11e#10g#11`.";
 }
 
+std::string_view request_cancelled_text() {
+  return "the request was cancelled";
+}
+
 }  // namespace vodiv

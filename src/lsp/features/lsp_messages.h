@@ -89,4 +89,7 @@ std::string_view bend_snippet_documentation(MessageLanguage language);
 std::string_view continuous_snippet_detail(MessageLanguage language);
 std::string_view continuous_snippet_documentation(MessageLanguage language);
 
+// The error of a request cancelled before it was answered.
+std::string_view request_cancelled_text();
+
 }  // namespace vodiv

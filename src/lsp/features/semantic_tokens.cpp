@@ -103,9 +103,11 @@ class TokenMaker {
 }  // namespace
 
 void visit_semantic_tokens(const CheckedDocument& document,
-                           const std::function<void(const SemanticToken&)>& visit) {
+                           const std::function<void(const SemanticToken&)>& visit,
+                           const std::function<bool()>& stop) {
   TokenMaker maker(document, visit);
-  visit_spanned_lines(document, [&](const SpannedLine& line) { maker.line(line); });
+  visit_spanned_lines(
+      document, [&](const SpannedLine& line) { maker.line(line); }, stop);
 }
 
 std::array<uint32_t, 5> TokenDeltas::next(const SemanticToken& token) {
@@ -114,6 +116,51 @@ std::array<uint32_t, 5> TokenDeltas::next(const SemanticToken& token) {
       line == 0 ? token.start.character - last_.character : token.start.character;
   last_ = token.start;
   return {line, character, token.length, token.type, token.modifiers};
+}
+
+void TokenDigest::add(const SemanticToken& token, const std::array<uint32_t, 5>& numbers) {
+  if (lines.empty() || token.start.line != line_) {
+    lines.emplace_back();
+    line_ = token.start.line;
+  }
+  Line& line = lines.back();
+  for (const uint32_t number : numbers) {
+    line.hash = (line.hash ^ number) * 0x100000001B3;  // FNV-1a, a number at a time
+  }
+  ++line.count;
+}
+
+TokenSplice splice_tokens(const TokenDigest& older, const TokenDigest& newer) {
+  const size_t shorter = std::min(older.lines.size(), newer.lines.size());
+  size_t before = 0;
+  uint32_t start = 0;
+  while (before < shorter && older.lines[before] == newer.lines[before]) {
+    start += older.lines[before++].count;
+  }
+  size_t after = 0;
+  uint32_t kept = 0;
+  while (after < shorter - before && older.lines[older.lines.size() - 1 - after] ==
+                                         newer.lines[newer.lines.size() - 1 - after]) {
+    kept += older.lines[older.lines.size() - 1 - after++].count;
+  }
+  uint32_t older_count = 0;
+  uint32_t newer_count = 0;
+  for (const TokenDigest::Line& line : older.lines) {
+    older_count += line.count;
+  }
+  for (const TokenDigest::Line& line : newer.lines) {
+    newer_count += line.count;
+  }
+  return TokenSplice{start, older_count - start - kept, newer_count - kept};
+}
+
+TokenDigest digest_tokens(const CheckedDocument& document) {
+  TokenDigest digest;
+  TokenDeltas deltas;
+  visit_semantic_tokens(document,
+                        [&](const SemanticToken& token) { digest.add(token, deltas.next(token)); });
+  digest.complete = true;
+  return digest;
 }
 
 }  // namespace vodiv

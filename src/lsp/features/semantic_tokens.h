@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "lsp/document/checked_document.h"
 
@@ -39,9 +40,11 @@ struct SemanticToken {
   friend bool operator==(const SemanticToken&, const SemanticToken&) = default;
 };
 
-// Hands the document's tokens to `visit` in order, one at a time.
+// Hands the document's tokens to `visit` in order, one at a time, until
+// `stop`, when given, says to stop.
 void visit_semantic_tokens(const CheckedDocument& document,
-                           const std::function<void(const SemanticToken&)>& visit);
+                           const std::function<void(const SemanticToken&)>& visit,
+                           const std::function<bool()>& stop = {});
 
 // A token as the protocol sends it: five numbers, the place relative to the
 // token before.
@@ -52,5 +55,37 @@ class TokenDeltas {
  private:
   Position last_;
 };
+
+// A document's tokens line by line, in a few words a line, from which a
+// newer list of them is told apart: each line that has tokens, by a hash of
+// the numbers the protocol sends for them and their count.
+struct TokenDigest {
+  struct Line {
+    uint64_t hash = 0;
+    uint32_t count = 0;
+    friend bool operator==(const Line&, const Line&) = default;
+  };
+  std::vector<Line> lines;
+  bool complete = false;  // every token was told
+
+  void clear() {
+    lines.clear();
+    complete = false;
+  }
+  void add(const SemanticToken& token, const std::array<uint32_t, 5>& numbers);
+
+ private:
+  uint32_t line_ = UINT32_MAX;  // of the last token told
+};
+
+// What of the older list a newer one replaces, in tokens: `removed` of the
+// older's from `start` give way to the newer's [start, end).
+struct TokenSplice {
+  uint32_t start = 0;
+  uint32_t removed = 0;
+  uint32_t end = 0;
+};
+TokenSplice splice_tokens(const TokenDigest& older, const TokenDigest& newer);
+TokenDigest digest_tokens(const CheckedDocument& document);
 
 }  // namespace vodiv

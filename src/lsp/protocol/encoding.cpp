@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "lsp/protocol/protocol.h"
+
 namespace vodiv {
 
 namespace {
@@ -48,16 +50,22 @@ OutgoingMessage result_message(const nlohmann::json& id, std::string_view result
   std::string text = result_head(id);
   text += result;
   text += '}';
-  return OutgoingMessage{std::move(text), {}};
+  OutgoingMessage message;
+  message.text = std::move(text);
+  return message;
 }
 
-OutgoingMessage result_message(const nlohmann::json& id, TextProducer result) {
-  return OutgoingMessage{{},
-                         [head = result_head(id), produce = std::move(result)](TextPieces& out) {
-                           out.text() += head;
-                           produce(out);
-                           out.text() += '}';
-                         }};
+OutgoingMessage result_message(const nlohmann::json& id, TextProducer result,
+                               std::string_view cancelled) {
+  OutgoingMessage message;
+  message.produce = [head = result_head(id), produce = std::move(result)](TextPieces& out) {
+    out.text() += head;
+    produce(out);
+    out.text() += '}';
+  };
+  message.cancelled_text = error_message(&id, REQUEST_CANCELLED, cancelled).text;
+  append_id(message.request_id, &id);
+  return message;
 }
 
 OutgoingMessage error_message(const nlohmann::json* id, int code, std::string_view message) {
@@ -68,19 +76,22 @@ OutgoingMessage error_message(const nlohmann::json* id, int code, std::string_vi
   text += "},\"id\":";
   append_id(text, id);
   text += ",\"jsonrpc\":\"2.0\"}";
-  return OutgoingMessage{std::move(text), {}};
+  OutgoingMessage error;
+  error.text = std::move(text);
+  return error;
 }
 
 OutgoingMessage notification_message(std::string_view method, TextProducer params) {
   std::string head = "{\"jsonrpc\":\"2.0\",\"method\":";
   append_json_string(head, method);
   head += ",\"params\":";
-  return OutgoingMessage{{},
-                         [head = std::move(head), produce = std::move(params)](TextPieces& out) {
-                           out.text() += head;
-                           produce(out);
-                           out.text() += '}';
-                         }};
+  OutgoingMessage message;
+  message.produce = [head = std::move(head), produce = std::move(params)](TextPieces& out) {
+    out.text() += head;
+    produce(out);
+    out.text() += '}';
+  };
+  return message;
 }
 
 }  // namespace vodiv

@@ -21,7 +21,10 @@ void append_id(std::string& out, const nlohmann::json* id);
 // produced in pieces; an error; a notification, its params produced in
 // pieces.
 OutgoingMessage result_message(const nlohmann::json& id, std::string_view result);
-OutgoingMessage result_message(const nlohmann::json& id, TextProducer result);
+// A produced result, with the error that the transport sends instead once
+// the request is cancelled.
+OutgoingMessage result_message(const nlohmann::json& id, TextProducer result,
+                               std::string_view cancelled);
 OutgoingMessage error_message(const nlohmann::json* id, int code, std::string_view message);
 OutgoingMessage notification_message(std::string_view method, TextProducer params);
 

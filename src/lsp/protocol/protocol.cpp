@@ -100,20 +100,48 @@ bool take_string(json& object, const char* name, std::string& out, std::string& 
   return true;
 }
 
-// The document and the content change that holds the whole text (the
-// last: the whole text comes each time); false when the change gives none.
-bool find_whole_text(const json& params, const json*& document, const json*& text,
-                     std::string& error) {
-  const json* changes = nullptr;
+// The document and its content changes; false when the change gives none.
+bool find_changes(const json& params, const json*& document, const json*& changes,
+                  std::string& error) {
   if (!get_field(params, "textDocument", document, error) ||
       !get_field(params, "contentChanges", changes, error)) {
     return false;
   }
-  if (!changes->is_array() || changes->empty()) {
-    return false;
+  return changes->is_array() && !changes->empty();
+}
+
+// Whether a content change gives a text, and a range if any.
+bool check_change(const json& object, std::string& error) {
+  const json* text = nullptr;
+  if (!object.is_object() || !get_field(object, "text", text, error)) {
+    return fail(error, "a content change without 'text'");
   }
-  text = &changes->back();
+  if (!text->is_string()) {
+    return fail(error, "'text' is not a string");
+  }
+  Range range;
+  return find_field(object, "range") == nullptr || get_range(object, "range", range, error);
+}
+
+bool check_changes(const json& changes, std::string& error) {
+  for (const json& object : changes) {
+    if (!check_change(object, error)) {
+      return false;
+    }
+  }
   return true;
+}
+
+// A content change checked, its text moved out of the message.
+TextChange take_change(json& object) {
+  TextChange change;
+  std::string error;
+  change.whole = find_field(object, "range") == nullptr;
+  if (!change.whole) {
+    get_range(object, "range", change.range, error);
+  }
+  change.text = std::move(find_field(object, "text")->get_ref<std::string&>());
+  return change;
 }
 
 // Builds a message's value as the parser reads it, each string moved in
@@ -298,13 +326,15 @@ bool decode_did_open(json& params, DocumentContent& out, std::string& error) {
   return true;
 }
 
-bool decode_did_change(json& params, DocumentContent& out, std::string& error) {
+bool decode_did_change(json& params, DocumentChanges& out, std::string& error) {
   const json* document = nullptr;
-  const json* last = nullptr;
-  if (!find_whole_text(params, document, last, error) ||
-      !get_string(*document, "uri", out.uri, error) ||
-      !take_string(find_field(params, "contentChanges")->back(), "text", out.text, error)) {
+  const json* changes = nullptr;
+  if (!find_changes(params, document, changes, error) ||
+      !get_string(*document, "uri", out.uri, error) || !check_changes(*changes, error)) {
     return false;
+  }
+  for (json& object : *find_field(params, "contentChanges")) {
+    out.changes.push_back(take_change(object));
   }
   out.version = version_of(*document);
   return true;
@@ -312,12 +342,10 @@ bool decode_did_change(json& params, DocumentContent& out, std::string& error) {
 
 bool decode_changed_uri(const json& params, std::string& uri) {
   const json* document = nullptr;
-  const json* last = nullptr;
-  const json* text = nullptr;
+  const json* changes = nullptr;
   std::string error;
-  return find_whole_text(params, document, last, error) &&
-         get_string(*document, "uri", uri, error) && get_field(*last, "text", text, error) &&
-         text->is_string();
+  return find_changes(params, document, changes, error) &&
+         get_string(*document, "uri", uri, error) && check_changes(*changes, error);
 }
 
 bool decode_did_close(const json& params, std::string& uri, std::string& error) {
@@ -326,6 +354,12 @@ bool decode_did_close(const json& params, std::string& uri, std::string& error) 
 
 bool decode_document_params(const json& params, std::string& uri, std::string& error) {
   return get_document_uri(params, uri, error);
+}
+
+bool decode_delta_params(const json& params, std::string& uri, std::string& previous,
+                         std::string& error) {
+  return get_document_uri(params, uri, error) &&
+         get_string(params, "previousResultId", previous, error);
 }
 
 InitializeOptions decode_initialize(const json& params) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lsp/protocol/positions.h"
 
@@ -21,6 +22,7 @@ enum ErrorCode : int {
   INVALID_PARAMS = -32602,
   INTERNAL_ERROR = -32603,
   SERVER_NOT_INITIALIZED = -32002,
+  REQUEST_CANCELLED = -32800,
 };
 
 struct ParsedMessage {
@@ -63,6 +65,20 @@ struct DocumentContent {
   long long version = 0;
 };
 
+// One content change of a didChange: the text for a range, or the whole
+// text when it gives none.
+struct TextChange {
+  bool whole = true;
+  Range range;
+  std::string text;
+};
+
+struct DocumentChanges {
+  std::string uri;
+  std::vector<TextChange> changes;  // in the order they are applied
+  long long version = 0;
+};
+
 struct InitializeOptions {
   bool utf8 = false;   // the client offers UTF-8 positions
   std::string locale;  // empty when it names none
@@ -71,16 +87,19 @@ struct InitializeOptions {
 bool decode_position_params(const nlohmann::json& params, DocumentPosition& out,
                             std::string& error);
 bool decode_range_params(const nlohmann::json& params, DocumentRange& out, std::string& error);
-// The text is moved out of the message. A change without any content
+// The texts are moved out of the message. A change without any content
 // change decodes to false with no error.
 bool decode_did_open(nlohmann::json& params, DocumentContent& out, std::string& error);
-bool decode_did_change(nlohmann::json& params, DocumentContent& out, std::string& error);
-// The document whose whole text a didChange gives, without taking the text:
-// true exactly when decode_did_change would succeed.
+bool decode_did_change(nlohmann::json& params, DocumentChanges& out, std::string& error);
+// The document a didChange changes, without taking its texts: true exactly
+// when decode_did_change would succeed.
 bool decode_changed_uri(const nlohmann::json& params, std::string& uri);
 bool decode_did_close(const nlohmann::json& params, std::string& uri, std::string& error);
 // A request about a whole document: outline, folding, colours.
 bool decode_document_params(const nlohmann::json& params, std::string& uri, std::string& error);
+// A semantic tokens delta: the document, and the result it follows.
+bool decode_delta_params(const nlohmann::json& params, std::string& uri, std::string& previous,
+                         std::string& error);
 InitializeOptions decode_initialize(const nlohmann::json& params);
 
 }  // namespace vodiv

@@ -15,7 +15,7 @@ namespace vodiv {
 namespace {
 
 enum DiagnosticSeverity : int { SEVERITY_ERROR = 1, SEVERITY_WARNING = 2 };
-enum TextDocumentSyncKind : int { SYNC_FULL = 1 };
+enum TextDocumentSyncKind : int { SYNC_INCREMENTAL = 2 };
 enum CompletionKind : int { COMPLETION_SNIPPET = 15 };
 enum InsertTextFormat : int { INSERT_SNIPPET = 2 };
 
@@ -95,24 +95,59 @@ struct OutlineAnswer {
 
 }  // namespace
 
-TextProducer semantic_tokens_result(const CheckedDocument* document) {
-  return [document](TextPieces& out) {
-    out.text() += "{\"data\":[";
-    if (document != nullptr) {
+TextProducer semantic_tokens_result(TokensAsked asked) {
+  return [asked = std::move(asked)](TextPieces& out) {
+    if (asked.digest != nullptr) {
+      asked.digest->clear();
+    }
+    out.text() += '{';
+    if (!asked.result_id.empty()) {
+      out.text() += "\"resultId\":";
+      append_json_string(out.text(), asked.result_id);
+      out.text() += ',';
+    }
+    out.text() += asked.splice.has_value() ? "\"edits\":[{\"data\":[" : "\"data\":[";
+    if (asked.document != nullptr) {
       TokenDeltas deltas;
       bool first = true;
-      visit_semantic_tokens(*document, [&](const SemanticToken& token) {
-        for (const uint32_t number : deltas.next(token)) {
-          if (!first) {
-            out.text() += ',';
-          }
-          first = false;
-          out.text() += std::to_string(number);
-        }
-        out.flush_if_full();
-      });
+      uint32_t index = 0;
+      visit_semantic_tokens(
+          *asked.document,
+          [&](const SemanticToken& token) {
+            if (out.stopped() || (asked.range.has_value() && (token.start < asked.range->start ||
+                                                              !(token.start < asked.range->end)))) {
+              return;
+            }
+            const std::array<uint32_t, 5> numbers = deltas.next(token);
+            if (asked.digest != nullptr) {
+              asked.digest->add(token, numbers);
+            }
+            const bool wanted = !asked.splice.has_value() ||
+                                (index >= asked.splice->start && index < asked.splice->end);
+            ++index;
+            for (const uint32_t number : numbers) {
+              if (wanted) {
+                out.text() += first ? "" : ",";
+                first = false;
+                out.text() += std::to_string(number);
+              }
+            }
+            out.flush_if_full();
+          },
+          [&out] { return out.stopped(); });
     }
-    out.text() += "]}";
+    if (asked.digest != nullptr) {
+      asked.digest->complete = !out.stopped();
+    }
+    if (!asked.splice.has_value()) {
+      out.text() += "]}";
+      return;
+    }
+    out.text() += "],\"deleteCount\":";
+    out.text() += std::to_string(uint64_t{5} * asked.splice->removed);
+    out.text() += ",\"start\":";
+    out.text() += std::to_string(uint64_t{5} * asked.splice->start);
+    out.text() += "}]}";
   };
 }
 
@@ -162,14 +197,14 @@ std::string capabilities_result(PositionEncoding encoding, std::string_view vers
       "\"documentSymbolProvider\":true,\"foldingRangeProvider\":true,\"hoverProvider\":true,"
       "\"inlayHintProvider\":true,\"positionEncoding\":";
   text += encoding == PositionEncoding::UTF8 ? "\"utf-8\"" : "\"utf-16\"";
-  text += ",\"semanticTokensProvider\":{\"full\":true,\"legend\":{\"tokenModifiers\":";
+  text += ",\"semanticTokensProvider\":{\"full\":{\"delta\":true},\"legend\":{\"tokenModifiers\":";
   text += string_array(kSemanticTokenModifiers);
   text += ",\"tokenTypes\":";
   text += string_array(kSemanticTokenTypes);
   text +=
-      "}},\"signatureHelpProvider\":{\"triggerCharacters\":[\"}\",\",\"]},"
+      "},\"range\":true},\"signatureHelpProvider\":{\"triggerCharacters\":[\"}\",\",\"]},"
       "\"textDocumentSync\":{\"change\":";
-  text += std::to_string(SYNC_FULL);
+  text += std::to_string(SYNC_INCREMENTAL);
   text += ",\"openClose\":true}},\"serverInfo\":{\"name\":\"vodiv-lsp\",\"version\":";
   append_json_string(text, version);
   return text + "}}";

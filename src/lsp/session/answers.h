@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "lsp/document/checked_document.h"
 #include "lsp/features/completion.h"
 #include "lsp/features/construct_answers.h"
+#include "lsp/features/semantic_tokens.h"
 #include "lsp/features/signature_help.h"
 #include "lsp/protocol/encoding.h"
 
@@ -27,7 +29,18 @@ TextProducer code_actions_result(const CheckedDocument* document, const Range& r
                                  const std::string& uri, MessageLanguage language);
 // The outline and the folding are read once, when asked for; the tokens
 // are read again each time the result is produced.
-TextProducer semantic_tokens_result(const CheckedDocument* document);
+// A semantic tokens answer: all the tokens, those that start in a range, or
+// those that replace a part of an older answer. A long one stops early once
+// the request is cancelled.
+struct TokensAsked {
+  const CheckedDocument* document = nullptr;
+  std::optional<Range> range;
+  std::string result_id;  // none when empty
+  // Told every token as the answer is produced, when there is one.
+  std::shared_ptr<TokenDigest> digest;
+  std::optional<TokenSplice> splice;  // for a delta
+};
+TextProducer semantic_tokens_result(TokensAsked asked);
 TextProducer document_symbols_result(const CheckedDocument* document, MessageLanguage language);
 TextProducer folding_ranges_result(const CheckedDocument* document);
 

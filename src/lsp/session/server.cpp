@@ -56,6 +56,8 @@ RequestResult invalid_params(const std::string& detail) {
 class MessageDispatch {
  public:
   MessageDispatch(ServerState& state, Replies& out) : state_(state), out_(out) {}
+  MessageDispatch(ServerState& state, Replies& out, const ReceivedMessage& message)
+      : state_(state), out_(out), applied_(message.applied), cancelled_(message.cancelled) {}
 
   void dispatch(ParsedMessage& parsed) {
     if (!parsed.valid) {
@@ -126,11 +128,15 @@ class MessageDispatch {
       send(error_message(&id, INVALID_REQUEST, shutting_down_text()));
       return;
     }
+    if (cancelled_) {
+      send(error_message(&id, REQUEST_CANCELLED, request_cancelled_text()));
+      return;
+    }
     RequestResult result = run_request(method, params);
     if (result.error_code != 0) {
       send(error_message(&id, result.error_code, result.error_message));
     } else if (result.produce) {
-      send(result_message(id, std::move(result.produce)));
+      send(result_message(id, std::move(result.produce), request_cancelled_text()));
     } else {
       send(result_message(id, result.text));
     }
@@ -144,6 +150,8 @@ class MessageDispatch {
         {"textDocument/inlayHint", &MessageDispatch::inlay_hints},
         {"textDocument/codeAction", &MessageDispatch::code_actions},
         {"textDocument/semanticTokens/full", &MessageDispatch::semantic_tokens},
+        {"textDocument/semanticTokens/range", &MessageDispatch::semantic_tokens_range},
+        {"textDocument/semanticTokens/full/delta", &MessageDispatch::semantic_tokens_delta},
         {"textDocument/documentSymbol", &MessageDispatch::document_symbols},
         {"textDocument/foldingRange", &MessageDispatch::folding_ranges},
         {"textDocument/signatureHelp", &MessageDispatch::signature_help},
@@ -249,8 +257,62 @@ class MessageDispatch {
     return result_produced(produce(state_.workspace.find(uri)));
   }
 
+  // All the tokens, told to a new digest for a delta to follow.
+  RequestResult all_tokens(const std::string& uri) {
+    ServerState::TokenAnswer& answer = state_.token_answers[uri];
+    answer.result_id = std::to_string(++state_.token_results);
+    answer.digest = std::make_shared<TokenDigest>();
+    TokensAsked asked;
+    asked.document = state_.workspace.find(uri);
+    asked.result_id = answer.result_id;
+    asked.digest = answer.digest;
+    return result_produced(semantic_tokens_result(std::move(asked)));
+  }
+
   RequestResult semantic_tokens(json& params) {
-    return whole_document_result(params, semantic_tokens_result);
+    std::string uri;
+    std::string error;
+    if (!decode_document_params(params, uri, error)) {
+      return invalid_params(error);
+    }
+    return all_tokens(uri);
+  }
+
+  RequestResult semantic_tokens_range(json& params) {
+    DocumentRange decoded;
+    std::string error;
+    if (!decode_range_params(params, decoded, error)) {
+      return invalid_params(error);
+    }
+    TokensAsked asked;
+    asked.document = state_.workspace.find(decoded.uri);
+    asked.range = decoded.range;
+    return result_produced(semantic_tokens_result(std::move(asked)));
+  }
+
+  // The edit from the answer the client names, or all the tokens when the
+  // server no longer knows it.
+  RequestResult semantic_tokens_delta(json& params) {
+    std::string uri;
+    std::string previous;
+    std::string error;
+    if (!decode_delta_params(params, uri, previous, error)) {
+      return invalid_params(error);
+    }
+    const auto known = state_.token_answers.find(uri);
+    const CheckedDocument* document = state_.workspace.find(uri);
+    if (document == nullptr || known == state_.token_answers.end() ||
+        known->second.result_id != previous || !known->second.digest->complete) {
+      return all_tokens(uri);
+    }
+    auto digest = std::make_shared<TokenDigest>(digest_tokens(*document));
+    TokensAsked asked;
+    asked.document = document;
+    asked.splice = splice_tokens(*known->second.digest, *digest);
+    known->second.result_id = std::to_string(++state_.token_results);
+    known->second.digest = std::move(digest);
+    asked.result_id = known->second.result_id;
+    return result_produced(semantic_tokens_result(std::move(asked)));
   }
 
   RequestResult document_symbols(json& params) {
@@ -292,10 +354,18 @@ class MessageDispatch {
   }
 
   void did_change(json& params) {
-    DocumentContent content;
+    DocumentChanges changes;
     std::string error;
-    if (decode_did_change(params, content, error)) {
-      open(content);
+    if (!decode_did_change(params, changes, error)) {
+      return;
+    }
+    if (applied_) {
+      changes.changes.clear();
+    }
+    const Workspace::Document* document = state_.workspace.change(changes, true);
+    if (document != nullptr) {
+      publish(PublishedDiagnostics{changes.uri, &document->version,
+                                   &document->checked.diagnostics(), state_.language});
     }
   }
 
@@ -304,6 +374,7 @@ class MessageDispatch {
     std::string error;
     if (decode_did_close(params, uri, error)) {
       state_.workspace.close(uri);
+      state_.token_answers.erase(uri);
       publish(PublishedDiagnostics{uri, nullptr, nullptr, state_.language});
     }
   }
@@ -321,6 +392,8 @@ class MessageDispatch {
 
   ServerState& state_;
   Replies& out_;
+  bool applied_ = false;  // a change to check has been applied already
+  bool cancelled_ = false;
 };
 
 }  // namespace
@@ -336,28 +409,43 @@ ReceivedMessage LanguageServer::receive(std::string& body) {
   ReceivedMessage message;
   if (parsed.valid && !parsed.too_deep && parsed.value.is_object()) {
     const Envelope envelope = read_envelope(parsed.value);
-    if (envelope.kind == Envelope::Kind::NOTIFICATION &&
-        envelope.method == "textDocument/didChange" && envelope.params != nullptr &&
+    const bool notification = envelope.kind == Envelope::Kind::NOTIFICATION;
+    if (notification && envelope.method == "textDocument/didChange" && envelope.params != nullptr &&
         !decode_changed_uri(*envelope.params, message.changed_uri)) {
       message.changed_uri.clear();
+    }
+    if (envelope.kind == Envelope::Kind::REQUEST) {
+      append_id(message.request_id, envelope.id);
+    } else if (notification && envelope.method == "$/cancelRequest" && envelope.params != nullptr &&
+               envelope.params->is_object()) {
+      const auto id = envelope.params->find("id");
+      if (id != envelope.params->end() && (id->is_string() || id->is_number_integer())) {
+        append_id(message.cancel_of, &*id);
+      }
     }
   }
   message.reading = std::move(parsed);
   return message;
 }
 
-void LanguageServer::let_go_of_replaced(const ReceivedMessage& message) {
-  // A change that will be taken: the server takes changes only between
-  // its initialize and its shutdown.
-  if (state_.initialized && !state_.shut_down && !message.changed_uri.empty()) {
-    state_.workspace.close(message.changed_uri);
+void LanguageServer::apply_unchecked(ReceivedMessage& message) {
+  // The server takes changes only between its initialize and its shutdown.
+  auto* parsed = std::any_cast<ParsedMessage>(&message.reading);
+  if (parsed == nullptr || !state_.initialized || state_.shut_down || message.changed_uri.empty()) {
+    return;
+  }
+  json* params = read_envelope(parsed->value).params;
+  DocumentChanges changes;
+  std::string error;
+  if (params != nullptr && decode_did_change(*params, changes, error)) {
+    state_.workspace.change(changes, false);
   }
 }
 
 void LanguageServer::handle(ReceivedMessage& message, Replies& out) {
   auto* parsed = std::any_cast<ParsedMessage>(&message.reading);
   if (parsed != nullptr) {
-    MessageDispatch(state_, out).dispatch(*parsed);
+    MessageDispatch(state_, out, message).dispatch(*parsed);
   }
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "diag/messages.h"
 #include "lsp/document/workspace.h"
+#include "lsp/features/semantic_tokens.h"
 #include "lsp/transport/message_handler.h"
 
 namespace vodiv {
@@ -19,6 +23,13 @@ struct ServerState {
   bool shut_down = false;
   bool exit_requested = false;
   Workspace workspace;
+  // The last semantic tokens answer of each document, for a delta to follow.
+  struct TokenAnswer {
+    std::string result_id;
+    std::shared_ptr<TokenDigest> digest;
+  };
+  std::map<std::string, TokenAnswer> token_answers;
+  uint64_t token_results = 0;
 };
 
 // The language server as the transport serves it: each message is read
@@ -33,7 +44,7 @@ class LanguageServer final : public MessageHandler {
 
   ReceivedMessage receive(std::string& body) override;
   void handle(ReceivedMessage& message, Replies& out) override;
-  void let_go_of_replaced(const ReceivedMessage& message) override;
+  void apply_unchecked(ReceivedMessage& message) override;
   bool exit_requested() const override { return state_.exit_requested; }
   // 0 when a shutdown came before the exit (or the input's end).
   int exit_status() const override { return state_.shut_down ? 0 : 1; }

@@ -12,8 +12,15 @@ namespace vodiv {
 // and what the read-ahead needs to know of it.
 struct ReceivedMessage {
   std::any reading;
-  // Set for a text change: the document whose whole text it gives.
+  // Set for a text change: the document it changes.
   std::string changed_uri;
+  // The change has been applied without a check; handling it checks.
+  bool applied = false;
+  // A request's id as JSON, and the id a $/cancelRequest names.
+  std::string request_id;
+  std::string cancel_of;
+  // A $/cancelRequest of the request has come: it is answered as cancelled.
+  bool cancelled = false;
 };
 
 // What handling one message gives: messages for the client, and lines for
@@ -30,9 +37,10 @@ class MessageHandler {
  public:
   // Reads a body, which is let go of once read.
   virtual ReceivedMessage receive(std::string& body) = 0;
-  // Lets go of the version that a text change received is to replace, so
-  // that reading on before handling it costs no more memory.
-  virtual void let_go_of_replaced(const ReceivedMessage& message) = 0;
+  // Applies a text change received without checking the text again: a
+  // newer change of the document follows it. What the last check found is
+  // let go of, so that reading on costs no more memory.
+  virtual void apply_unchecked(ReceivedMessage& message) = 0;
   virtual void handle(ReceivedMessage& message, Replies& out) = 0;
   virtual bool exit_requested() const = 0;
   virtual int exit_status() const = 0;

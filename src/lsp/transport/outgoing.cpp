@@ -3,6 +3,7 @@
 namespace vodiv {
 
 void TextPieces::flush() {
+  stopped_ = stopped_ || (cancelled_ && cancelled_());
   counted_ += held_.size();
   if (sink_ != nullptr && !failed_ && !held_.empty()) {
     failed_ = !sink_->write(held_);

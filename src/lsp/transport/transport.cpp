@@ -15,11 +15,17 @@ constexpr int kFailure = 1;
 // Up to this size a message goes out with its header in one write.
 constexpr size_t kOneWrite = size_t{1} << 16;
 
-bool write_message(ByteSink& output, const OutgoingMessage& message) {
+// A produced answer is counted before its header goes out: a request
+// cancelled meanwhile is answered as cancelled instead.
+bool write_message(ByteSink& output, const OutgoingMessage& message, ReadAhead& messages) {
   if (message.produce) {
-    TextPieces counted(nullptr);
+    TextPieces counted(nullptr,
+                       [&messages, &message] { return messages.cancelled(message.request_id); });
     message.produce(counted);
     counted.flush();
+    if (counted.stopped() && !message.cancelled_text.empty()) {
+      return output.write(frame_message(message.cancelled_text));
+    }
     if (!output.write(message_header(counted.size()))) {
       return false;
     }
@@ -34,9 +40,9 @@ bool write_message(ByteSink& output, const OutgoingMessage& message) {
 }
 
 // Writes one message; on failure says why on the error stream.
-bool send(const ServerStreams& streams, const OutgoingMessage& message) {
+bool send(const ServerStreams& streams, const OutgoingMessage& message, ReadAhead& messages) {
   errno = 0;
-  const bool written = write_message(streams.output, message);
+  const bool written = write_message(streams.output, message, messages);
   if (!written) {
     const int error = errno;
     streams.error.write(write_failed_text(error != 0 ? std::generic_category().message(error)
@@ -56,16 +62,24 @@ bool finish(const ServerStreams& streams) {
   return false;
 }
 
-// Hands the message to the handler and passes on what it gives.
-bool hand_over(MessageHandler& handler, const ServerStreams& streams, ReceivedMessage& message) {
+// Hands the message to the handler and passes on what it gives: a request
+// cancelled before it is handled is answered as cancelled, and the publish
+// of a change that a newer one follows is left out.
+bool hand_over(MessageHandler& handler, const ServerStreams& streams, ReceivedMessage& message,
+               ReadAhead& messages) {
   Replies out;
+  message.cancelled = messages.cancelled(message.request_id);
+  const std::string changed_uri = message.changed_uri;
   handler.handle(message, out);
   message = ReceivedMessage{};
   for (const std::string& note : out.notes) {
     streams.error.write(note);
   }
+  if (!changed_uri.empty() && messages.change_follows(changed_uri)) {
+    return true;
+  }
   for (const OutgoingMessage& message : out.messages) {
-    if (!send(streams, message)) {
+    if (!send(streams, message, messages)) {
       return false;
     }
   }
@@ -82,7 +96,7 @@ int serve(MessageHandler& handler, const ServerStreams& streams) {
   for (;;) {
     const MessageReader::Status status = messages.next(message);
     if (status == MessageReader::Status::MESSAGE) {
-      if (!hand_over(handler, streams, message)) {
+      if (!hand_over(handler, streams, message, messages)) {
         return kFailure;
       }
       if (handler.exit_requested()) {

@@ -40,7 +40,8 @@ TEST(Encoding, WritesEachMessageWithItsKeysInOrder) {
       {"a string id, escaped", result_message(text_id, "[]"),
        R"({"id":"a\"b","jsonrpc":"2.0","result":[]})"},
       {"a result produced",
-       result_message(negative, [](TextPieces& out) { out.text() += "{\"x\":1}"; }),
+       result_message(
+           negative, [](TextPieces& out) { out.text() += "{\"x\":1}"; }, "cancelled"),
        R"({"id":-7,"jsonrpc":"2.0","result":{"x":1}})"},
       {"an error", error_message(&largest, -32601, "unknown method 'x\n'"),
        R"({"error":{"code":-32601,"message":"unknown method 'x\n'"},"id":18446744073709551615,"jsonrpc":"2.0"})"},

@@ -122,5 +122,60 @@ TEST(LanguageServer, ADocumentsTextIsTakenOnceAndItsAnswersProducedInPieces) {
                                             {"position", {{"line", 2999}, {"character", 20}}}}));
 }
 
+std::string opening(const std::string& text, int version) {
+  return json{{"jsonrpc", "2.0"},
+              {"method", "textDocument/didOpen"},
+              {"params", {{"textDocument", {{"uri", "u"}, {"version", version}, {"text", text}}}}}}
+      .dump();
+}
+
+// Edits applied one after another give what opening the edited text gives.
+TEST(LanguageServer, AnEditedDocumentIsCheckedAsItsEditedText) {
+  LanguageServer server(MessageLanguage::ENGLISH, "1.0");
+  handle(server, request("initialize", json::object()));
+  handle(server, opening("'A {ce}4,300 c\n'B d\n", 1));
+  struct Step {
+    json changes;
+    std::string text;  // as the editor then holds it
+    bool errors;
+  };
+  const auto at = [](int line, int character) {
+    return json{{"line", line}, {"character", character}};
+  };
+  const auto edit = [](const json& start, const json& end, const std::string& text) {
+    return json{{"range", {{"start", start}, {"end", end}}}, {"text", text}};
+  };
+  const std::vector<Step> steps = {
+      {json::array({edit(at(0, 11), at(0, 12), "")}), "'A {ce}4,30 c\n'B d\n", false},
+      {json::array({edit(at(0, 0), at(0, 0), "; \u30d4\U0001F3B5\n'C {ce}4,400\n")}),
+       "; \u30d4\U0001F3B5\n'C {ce}4,400\n'A {ce}4,30 c\n'B d\n", true},
+      // Inside the note of two UTF-16 units (after it), then on a line the edit before
+      // it has moved.
+      {json::array({edit(at(0, 4), at(0, 4), "x"), edit(at(1, 9), at(1, 10), "3")}),
+       "; \u30d4\U0001F3B5x\n'C {ce}4,300\n'A {ce}4,30 c\n'B d\n", true},
+      {json::array({json{{"text", "'A {c}\n"}}, edit(at(1, 0), at(1, 0), "'B {ce}4,300")}),
+       "'A {c}\n'B {ce}4,300", true},
+  };
+  int version = 1;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.text);
+    ++version;
+    const std::vector<json> changed =
+        handle(server, json{{"jsonrpc", "2.0"},
+                            {"method", "textDocument/didChange"},
+                            {"params",
+                             {{"textDocument", {{"uri", "u"}, {"version", version}}},
+                              {"contentChanges", step.changes}}}}
+                           .dump());
+    LanguageServer fresh(MessageLanguage::ENGLISH, "1.0");
+    handle(fresh, request("initialize", json::object()));
+    const std::vector<json> opened = handle(fresh, opening(step.text, version));
+    ASSERT_EQ(changed.size(), 1U);
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(changed[0], opened[0]);
+    EXPECT_EQ(!opened[0]["params"]["diagnostics"].empty(), step.errors);
+  }
+}
+
 }  // namespace
 }  // namespace vodiv

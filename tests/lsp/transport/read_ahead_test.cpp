@@ -23,10 +23,14 @@ using nlohmann::json;
 
 // The input in steps: the bytes of a step have come once a read has reached
 // it, and a read never runs into the next step, as a pipe's reader gets
-// only what its writer has written so far.
+// only what its writer has written so far. With `asks`, a step has also
+// come once the server has asked that many times whether more is ready
+// since the step before was read: what the client sends while the server
+// works.
 class SteppedSource final : public ByteSource {
  public:
-  explicit SteppedSource(const std::vector<std::string>& steps) {
+  explicit SteppedSource(const std::vector<std::string>& steps, size_t asks = SIZE_MAX)
+      : asks_(asks) {
     for (const std::string& step : steps) {
       bytes_ += step;
       ends_.push_back(bytes_.size());
@@ -44,9 +48,21 @@ class SteppedSource final : public ByteSource {
     pos_ += count;
     return ReadResult{count, false};
   }
-  bool ready() override { return step_ < ends_.size() && pos_ < ends_[step_]; }
+  bool ready() override {
+    if (step_ < ends_.size() && pos_ < ends_[step_]) {
+      return true;
+    }
+    if (step_ + 1 < ends_.size() && ++asked_ > asks_) {
+      ++step_;
+      asked_ = 0;
+      return true;
+    }
+    return false;
+  }
 
  private:
+  size_t asks_;
+  size_t asked_ = 0;
   std::string bytes_;
   std::vector<size_t> ends_;
   size_t step_ = 0;
@@ -95,9 +111,9 @@ struct Served {
   std::string error;
 };
 
-Served serve_steps(const std::vector<std::string>& steps) {
+Served serve_steps(const std::vector<std::string>& steps, size_t asks = SIZE_MAX) {
   LanguageServer server(MessageLanguage::ENGLISH, "1.0");
-  SteppedSource source(steps);
+  SteppedSource source(steps, asks);
   CaptureSink output;
   CaptureSink error;
   Served served;
@@ -107,7 +123,12 @@ Served serve_steps(const std::vector<std::string>& steps) {
   std::string body;
   while (reader.next(body) == MessageReader::Status::MESSAGE) {
     const json reply = json::parse(body);
-    if (reply.contains("id")) {
+    if (reply.contains("error")) {
+      served.messages.push_back(std::string("#")
+                                    .append(reply["id"].dump())
+                                    .append(" ")
+                                    .append(reply["error"]["code"].dump()));
+    } else if (reply.contains("id")) {
       // Appended, not added: GCC 12 warns falsely on a literal + a string.
       served.messages.push_back(std::string("#").append(reply["id"].dump()));
     } else {
@@ -171,11 +192,14 @@ TEST(ReadAhead, PassesOverAChangeOnlyWhenANewerOneOfItsDocumentHasBegunToCome) {
   }
 }
 
-// A change is passed over only for one the server will take in its place:
-// the document is named exactly when the change gives a whole text.
-TEST(ReadAhead, AReceivedMessageNamesTheDocumentOnlyOfAChangeThatGivesItsText) {
+// A change is applied unchecked only when the server can apply it: the
+// document is named exactly when each of its changes gives a text, and a
+// range if any.
+TEST(ReadAhead, AReceivedMessageNamesTheDocumentOnlyOfAChangeThatCanBeApplied) {
   const json document = {{"uri", "a"}, {"version", 2}};
   const json text = json::array({json{{"text", "'A c\n"}}});
+  const json range = {{"start", {{"line", 0}, {"character", 1}}},
+                      {"end", {{"line", 0}, {"character", 2}}}};
   struct Case {
     const char* name;
     json message;
@@ -186,10 +210,19 @@ TEST(ReadAhead, AReceivedMessageNamesTheDocumentOnlyOfAChangeThatGivesItsText) {
   };
   const std::vector<Case> cases = {
       {"a whole text", change_with({{"textDocument", document}, {"contentChanges", text}}), "a"},
-      {"the last of several",
+      {"a range, then a whole text",
+       change_with({{"textDocument", document},
+                    {"contentChanges",
+                     json::array({json{{"range", range}, {"text", "x"}}, json{{"text", ""}}})}}),
+       "a"},
+      {"one of several gives no text",
        change_with({{"textDocument", document},
                     {"contentChanges", json::array({json{{"text", 1}}, json{{"text", ""}}})}}),
-       "a"},
+       ""},
+      {"a range that is none",
+       change_with({{"textDocument", document},
+                    {"contentChanges", json::array({json{{"range", 3}, {"text", "x"}}})}}),
+       ""},
       {"no changes", change_with({{"textDocument", document}, {"contentChanges", json::array()}}),
        ""},
       {"a text that is no string",
@@ -228,6 +261,94 @@ TEST(ReadAhead, WhatCannotBeReadAfterAChangeComesAfterItsPublish) {
             "vodiv-lsp: message skipped: its Content-Length is not a number\n"
             "vodiv-lsp: message skipped: the input ended inside it\n");
   EXPECT_EQ(served.status, 1);
+}
+
+std::string edit(const std::string& uri, int version, int character, const std::string& text) {
+  const json at = {{"line", 0}, {"character", character}};
+  return notice(
+      "textDocument/didChange",
+      json{{"textDocument", {{"uri", uri}, {"version", version}}},
+           {"contentChanges",
+            json::array({json{{"range", {{"start", at}, {"end", at}}}, {"text", text}}})}});
+}
+
+// Edits in a burst are each applied, though only the last is checked:
+// "'A c" becomes "'A {ce}4,300c", whose delay fails only when every edit
+// has landed.
+TEST(ReadAhead, EditsPassedOverAreAppliedInTheirOrder) {
+  LanguageServer server(MessageLanguage::ENGLISH, "1.0");
+  SteppedSource source({kInitialize + open("a", 1) + edit("a", 2, 3, "{ce}4,3") +
+                        edit("a", 3, 10, "0") + edit("a", 4, 11, "0") + kShutdown});
+  CaptureSink output;
+  CaptureSink error;
+  EXPECT_EQ(serve(server, ServerStreams{source, output, error}), 0);
+  StringSource replies(output.text());
+  MessageReader reader(replies);
+  std::string body;
+  std::vector<json> published;
+  while (reader.next(body) == MessageReader::Status::MESSAGE) {
+    const json reply = json::parse(body);
+    if (reply.value("method", "") == "textDocument/publishDiagnostics") {
+      published.push_back(reply["params"]);
+    }
+  }
+  ASSERT_EQ(published.size(), 2U);
+  EXPECT_EQ(published[1]["version"], 4);
+  ASSERT_EQ(published[1]["diagnostics"].size(), 1U) << published[1].dump();
+  EXPECT_EQ(published[1]["diagnostics"][0]["code"], 205);
+  EXPECT_EQ(published[1]["diagnostics"][0]["range"]["start"]["character"], 9);
+}
+
+std::string cancel(int id) {
+  return notice("$/cancelRequest", json{{"id", id}});
+}
+
+std::string tokens(const std::string& uri, int id) {
+  return message(json{{"jsonrpc", "2.0"},
+                      {"id", id},
+                      {"method", "textDocument/semanticTokens/full"},
+                      {"params", {{"textDocument", {{"uri", uri}}}}}});
+}
+
+// A request is answered -32800 when its cancel has come before its answer
+// is written: before it is handled, or while a long answer is counted; the
+// request after it is answered as ever.
+TEST(ReadAhead, ARequestCancelledBeforeItsAnswerIsAnsweredAsCancelled) {
+  std::string song;
+  for (int line = 0; line < 3000; ++line) {
+    song += "'A {ce}4,10,5 {ceg}4\n";  // tokens of several pieces
+  }
+  const std::string big =
+      notice("textDocument/didOpen",
+             json{{"textDocument", {{"uri", "b"}, {"version", 1}, {"text", song}}}});
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;
+    size_t asks;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"cancelled before it is handled",
+       {kInitialize + open("a", 1) + hover("a", 7) + cancel(7) + hover("a", 8) + kShutdown},
+       SIZE_MAX,
+       {"#0", "a 1", "#7 -32800", "#8", "#99"}},
+      {"cancelled while its answer is counted",
+       {kInitialize + big + tokens("b", 7), cancel(7) + hover("b", 8) + kShutdown},
+       3,
+       {"#0", "b 1", "#7 -32800", "#8", "#99"}},
+      {"cancelled once answered",
+       {kInitialize + big + tokens("b", 7), cancel(7) + hover("b", 8) + kShutdown},
+       SIZE_MAX,
+       {"#0", "b 1", "#7", "#8", "#99"}},
+      {"another request cancelled",
+       {kInitialize + open("a", 1) + hover("a", 7) + cancel(6) + kShutdown},
+       SIZE_MAX,
+       {"#0", "a 1", "#7", "#99"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(serve_steps(c.steps, c.asks).messages, c.messages);
+  }
 }
 
 }  // namespace
