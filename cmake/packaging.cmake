@@ -32,7 +32,11 @@ function(vodiv_man_page page)
   endif()
 endfunction()
 
-install(TARGETS vodiv vodiv-check vodiv-lsp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(vodiv_programs vodiv vodiv-check)
+if(VODIV_HAVE_LSP)
+  list(APPEND vodiv_programs vodiv-lsp)
+endif()
+install(TARGETS ${vodiv_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Windows has no man reader, so its package holds the programs and the licence alone.
 if(NOT WIN32)
   vodiv_man_page(doc/vodiv.1)
