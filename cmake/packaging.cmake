@@ -42,8 +42,12 @@ if(NOT WIN32)
   vodiv_man_page(doc/vodiv.1)
   vodiv_man_page(doc/vodiv-check.1)
   vodiv_man_page(doc/vodiv-lsp.1)
-  # Where Debian's Vim looks for system-wide plugins.
+  # Where Debian's Vim looks for system-wide plugins, the same files where
+  # Neovim looks (its site folder, also under ~/.local/share), and the Emacs
+  # mode in a site-lisp folder on Emacs's default load-path.
   install(DIRECTORY editors/vim/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles)
+  install(DIRECTORY editors/vim/ DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site)
+  install(FILES editors/emacs/vodiv-mode.el DESTINATION ${CMAKE_INSTALL_DATADIR}/emacs/site-lisp)
 endif()
 
 set(CPACK_PACKAGE_NAME vodiv)
