@@ -29,8 +29,7 @@ group_packages() {
       echo dpkg-dev file
       ;;
     ci)
-      echo clang clang-format clang-tidy libclang-rt-14-dev g++-mingw-w64-x86-64-posix lintian \
-        nodejs npm
+      echo clang clang-format clang-tidy libclang-rt-14-dev g++-mingw-w64-x86-64-posix lintian
       ;;
     *)
       echo "tools/packages.sh: no group '$1' (build, tests, packaging, ci)" >&2
