@@ -69,6 +69,11 @@ set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 # the copyright file, with a changelog; both are left out of a plain install.
 if(WIN32)
   install(FILES LICENSE DESTINATION . COMPONENT license)
+  # Windows has no folders where editors look by themselves: the editor
+  # files go beside the programs, as in the source tree.
+  install(DIRECTORY editors/ DESTINATION editors
+          PATTERN node_modules EXCLUDE PATTERN test EXCLUDE PATTERN .gitignore EXCLUDE PATTERN .vscodeignore EXCLUDE
+          PATTERN *.vsix EXCLUDE)
 else()
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 
