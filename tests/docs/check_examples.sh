@@ -10,9 +10,9 @@
 # man page whose first line starts with "$ ". In it each "$ COMMAND" line is
 # run by bash (standard error joined to standard output, LC_ALL=C.UTF-8, no
 # zrk on PATH); the lines after it, up to the next "$ ", are its output, as
-# a terminal shows it (a carriage return before a line feed shows as none). A
-# session that opens with "$ cat NAME" of a file not there makes NAME of the
-# lines shown, in Shift_JIS, as a song is written.
+# a terminal shows it (a carriage return before a line feed shows as none).
+# The "$ cat NAME" commands that open a session, of files not there, make
+# each NAME of the lines shown, in Shift_JIS, as a song is written.
 set -uo pipefail
 
 tools=$(cd "$1" && pwd)
@@ -65,13 +65,13 @@ check_session() {
   local label=$1 session=$2
   local dir=$scratch/work
   rm -rf "$dir" && mkdir -p "$dir" && cp -r "$examples" "$dir/examples"
-  local command="" expected=$scratch/expected index=0 line
+  local command="" expected=$scratch/expected line
+  defining=1
   : >"$expected"
   while IFS= read -r line || [ -n "$line" ]; do
     if [[ $line == '$ '* ]]; then
       if [ -n "$command" ]; then
-        finish_command "$label" "$dir" "$command" "$expected" "$index"
-        index=$((index + 1))
+        finish_command "$label" "$dir" "$command" "$expected"
       fi
       command=${line#'$ '}
       : >"$expected"
@@ -79,17 +79,18 @@ check_session() {
       printf '%s\n' "$line" >>"$expected"
     fi
   done <"$session"
-  [ -z "$command" ] || finish_command "$label" "$dir" "$command" "$expected" "$index"
+  [ -z "$command" ] || finish_command "$label" "$dir" "$command" "$expected"
 }
 
 finish_command() {
-  local label=$1 dir=$2 command=$3 expected=$4 index=$5
+  local label=$1 dir=$2 command=$3 expected=$4
   local name=${command#cat }
-  if [ "$index" = 0 ] && [ "$name" != "$command" ] && [[ $name != *[[:space:]]* ]] &&
+  if [ "$defining" = 1 ] && [ "$name" != "$command" ] && [[ $name != *[[:space:]]* ]] &&
     [ ! -e "$dir/$name" ]; then
     iconv -f UTF-8 -t CP932 "$expected" >"$dir/$name"
     return
   fi
+  defining=0
   commands=$((commands + 1))
   run_command "$dir" "$command" | sed 's/\r$//' >"$scratch/actual"
   if ! cmp -s "$expected" "$scratch/actual"; then
