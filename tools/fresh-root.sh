@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Makes a minimal Debian 12 root with debootstrap (the packages that every
+# Debian system has, and apt: nothing else) and runs the README's two
+# commands, as they stand there, in a clone of this tree's HEAD inside it,
+# as root and without a terminal: proof that tools/packages.sh's lists are
+# all that a fresh machine needs. Run as root; it downloads some 600
+# packages and runs the whole suite.
+#
+#   tools/fresh-root.sh [ROOT]     ROOT defaults to build-fresh-root/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source .ci/lib.sh
+
+root=$(realpath -m "${1:-build-fresh-root}")
+ensure_packages debootstrap git
+
+mapfile -t commands < <(grep '^    tools/packages.sh install ' README.md)
+if ((${#commands[@]} != 2)); then
+  echo "FAIL: README.md shows ${#commands[@]} commands that start with tools/packages.sh, not 2" >&2
+  exit 1
+fi
+
+rm -rf "$root"
+debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+git clone --quiet "$PWD" "$root/root/vodiv"
+
+script="cd /root/vodiv"
+for command in "${commands[@]}"; do
+  script+=" && echo '== README: ${command#    }' && ${command#    }"
+done
+# The mounts live in a namespace of their own and go with it.
+unshare -m bash -c '
+  root=$1
+  mount -t proc proc "$root/proc"
+  mount --rbind /dev "$root/dev"
+  mount --rbind /sys "$root/sys"
+  exec chroot "$root" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    bash -c "$2" </dev/null' _ "$root" "$script"
+echo "ok: the README's two commands pass in a fresh Debian 12 root ($root)"
