@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes a minimal Debian 12 root with debootstrap (the packages that every
 # Debian system has, and apt: nothing else) and runs the README's two
-# commands, as they stand there, in a clone of this tree's HEAD inside it,
-# as root and without a terminal: proof that tools/packages.sh's lists are
-# all that a fresh machine needs. Run as root; it downloads some 600
+# commands and its packaging command, as they stand there, in a clone of
+# this tree's HEAD inside it, as root and without a terminal: proof that
+# tools/packages.sh's lists are all that a fresh machine needs. Run as root; it downloads some 600
 # packages and runs the whole suite.
 #
 #   tools/fresh-root.sh [ROOT]     ROOT defaults to build-fresh-root/
@@ -15,8 +15,9 @@ root=$(realpath -m "${1:-build-fresh-root}")
 ensure_packages debootstrap git
 
 mapfile -t commands < <(grep '^    tools/packages.sh install ' README.md)
-if ((${#commands[@]} != 2)); then
-  echo "FAIL: README.md shows ${#commands[@]} commands that start with tools/packages.sh, not 2" >&2
+# The two commands of a fresh machine, then the packaging one of Install.
+if ((${#commands[@]} < 2)); then
+  echo "FAIL: README.md shows ${#commands[@]} commands that start with tools/packages.sh, not 2 or more" >&2
   exit 1
 fi
 
@@ -37,4 +38,4 @@ unshare -m bash -c '
   mount --rbind /sys "$root/sys"
   exec chroot "$root" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -c "$2" </dev/null' _ "$root" "$script"
-echo "ok: the README's two commands pass in a fresh Debian 12 root ($root)"
+echo "ok: the README's commands pass in a fresh Debian 12 root ($root)"
