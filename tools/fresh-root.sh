@@ -3,8 +3,8 @@
 # Debian system has, and apt: nothing else) and runs the README's two
 # commands and its packaging command, as they stand there, in a clone of
 # this tree's HEAD inside it, as root and without a terminal: proof that
-# tools/packages.sh's lists are all that a fresh machine needs. Run as root; it downloads some 600
-# packages and runs the whole suite.
+# tools/packages.sh's lists are all that a fresh machine needs. Run as
+# root; it downloads some 600 packages and runs the whole suite.
 #
 #   tools/fresh-root.sh [ROOT]     ROOT defaults to build-fresh-root/
 set -euo pipefail
