@@ -6,7 +6,8 @@
 # tools/packages.sh's lists are all that a fresh machine needs. Run as
 # root; it downloads some 600 packages and runs the whole suite.
 #
-#   tools/fresh-root.sh [ROOT]     ROOT defaults to build-fresh-root/
+#   tools/fresh-root.sh [ROOT]     ROOT defaults to build-fresh-root/; .ci/steps/70-fresh-root.sh
+#                                  runs it in CI
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
@@ -21,8 +22,12 @@ if ((${#commands[@]} < 2)); then
   exit 1
 fi
 
-rm -rf "$root"
-debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian
+# .ci/steps/70-fresh-root.sh makes the root itself, to tell a mirror that
+# cannot be reached from a fault of the lists.
+if [ -z "${VODIV_FRESH_ROOT_MADE:-}" ]; then
+  rm -rf "$root"
+  debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian
+fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 git clone --quiet "$PWD" "$root/root/vodiv"
 
