@@ -5,8 +5,9 @@
 #   tools/check-installed-editors.sh system ROOT   a package unpacked in ROOT: its
 #       usr/share is laid over /usr/share (in a mount namespace of its own, as
 #       root), so the editors find the files where the package puts them
+#   tools/check-installed-editors.sh installed     the package installed on this system
 #   tools/check-installed-editors.sh home HOME     cmake --install --prefix HOME/.local:
-#       a user with the README's lines in ~/.vimrc and ~/.emacs.d/init.el
+#       a user with the README's lines for Vim and Emacs
 #
 # Each editor must give the song the file type vodiv, colour it with the
 # installed syntax (from the installed file, not the source tree) and read
@@ -16,11 +17,11 @@ set -euo pipefail
 mode=${1:-}
 place=${2:-}
 here=$(cd "$(dirname "$0")/.." && pwd)
-if [ "$mode" = system ] && [ -z "${VODIV_IN_NAMESPACE:-}" ]; then
+if [ "$mode" = system ]; then
   root=$(cd "$place" && pwd)
   # The package's share over the system's, seen by this run alone.
-  exec unshare -m env VODIV_IN_NAMESPACE=1 bash -c \
-    'mount -t overlay overlay -o "lowerdir=$1/usr/share:/usr/share" /usr/share && exec "$2" system "$1"' \
+  exec unshare -m bash -c \
+    'mount -t overlay overlay -o "lowerdir=$1/usr/share:/usr/share" /usr/share && exec "$2" installed' \
     _ "$root" "$0"
 fi
 
@@ -31,7 +32,7 @@ song=$scratch/demo.upi
 export LC_ALL=C.UTF-8
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_DATA_DIRS VIM VIMRUNTIME EMACSLOADPATH
 
-if [ "$mode" = system ]; then
+if [ "$mode" = installed ]; then
   home=$scratch/home
   share=/usr/share
   vim_dir=$share/vim/vimfiles
@@ -48,7 +49,7 @@ elif [ "$mode" = home ]; then
     >"$home/.vimrc"
   emacs_init="(add-to-list 'load-path \"~/.local/share/emacs/site-lisp\")"
 else
-  sed -n '2,13s/^# \{0,1\}//p' "$0" >&2
+  sed -n '2,14s/^# \{0,1\}//p' "$0" >&2
   exit 2
 fi
 export HOME=$home
@@ -84,7 +85,7 @@ timeout 120 vim -N -i NONE -u "$home/.vimrc" -es -c "$vim_report" -c 'qa!' "$son
 check vim "$(cat "$VODIV_REPORT" 2>/dev/null)" "$(expected_line "$vim_dir/syntax/vodiv.vim")"
 
 rm -f "$VODIV_REPORT"
-if [ "$mode" = system ]; then
+if [ "$mode" = installed ]; then
   nvim_start=(--clean)
 else
   nvim_start=(-i NONE)

@@ -3,8 +3,10 @@
 # Debian system has, and apt: nothing else) and runs the README's two
 # commands and its packaging command, as they stand there, in a clone of
 # this tree's HEAD inside it, as root and without a terminal: proof that
-# tools/packages.sh's lists are all that a fresh machine needs. Run as
-# root; it downloads some 600 packages and runs the whole suite.
+# tools/packages.sh's lists are all that a fresh machine needs. Then it
+# installs the .deb as the README does and opens the demo song with the
+# installed vodiv and in the installed editors. Run as root; it downloads
+# some 280 packages and runs the whole suite.
 #
 #   tools/fresh-root.sh [ROOT]     ROOT defaults to build-fresh-root/; .ci/steps/70-fresh-root.sh
 #                                  runs it in CI
@@ -31,10 +33,19 @@ fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 git clone --quiet "$PWD" "$root/root/vodiv"
 
+# Then the package as the README installs it, on PATH and in the editors.
+install_command=$(grep -o 'apt-get install \./build-release/packages/[^`]*' README.md | head -n 1)
+if [ -z "$install_command" ]; then
+  echo "FAIL: README.md shows no apt-get install of the .deb" >&2
+  exit 1
+fi
+
 script="cd /root/vodiv"
-for command in "${commands[@]}"; do
+for command in "${commands[@]}" "$install_command"; do
   script+=" && echo '== README: ${command#    }' && ${command#    }"
 done
+script+=" && cp examples/demo.upi /tmp && (cd /tmp && vodiv -S demo.upi)"
+script+=" && cmp /tmp/DEMO.MPI examples/DEMO.MPI.expected && tools/check-installed-editors.sh installed"
 # The mounts live in a namespace of their own and go with it.
 unshare -m bash -c '
   root=$1
