@@ -28,13 +28,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-if [[ -z ${BUILD:-} ]]; then
-  cmake --preset bench >/dev/null
-  cmake --build --preset bench -j "${JOBS:-4}" >/dev/null
-  build=$root/build-bench
-else
-  build=$(cd "$BUILD" && pwd)
-fi
+source "$root/bench/bench_build.sh"
 check=$build/vodiv-check
 work=${WORK:-$build/check-memory}
 mkdir -p "$work"

@@ -37,19 +37,12 @@ cd "$work"
 # conversation TEXT_FILE WHAT: the framed messages on standard output; WHAT is 0 for the
 # opening alone, 1 for every request after it, 2 for one change of the whole text.
 conversation() {
-  perl -e '
+  perl -I"$root/bench" -Mlsp_frames -e '
     use strict;
     my ($path, $requests) = @ARGV;
     open(my $in, "<:raw", $path) or die "$path: $!";
     local $/;
     my $text = <$in>;
-    sub escaped {
-      my ($s) = @_;
-      $s =~ s/(["\\])/\\$1/g;
-      $s =~ s/([\x00-\x1f])/sprintf("\\u%04x", ord($1))/ge;
-      return $s;
-    }
-    sub frame { my ($body) = @_; print "Content-Length: ", length($body), "\r\n\r\n", $body; }
     my $whole = q({"start":{"line":0,"character":0},"end":{"line":99999999,"character":0}});
     my $doc = q({"uri":"file:///bench/song.upi"});
     frame(q({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}));

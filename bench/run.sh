@@ -44,12 +44,17 @@
 #                     --benchmark_filter=Convert --benchmark_repetitions=5
 #   SKIP_GBENCH=1     leave out part 7
 #   SKIP_COMPANIONS=1 leave out part 8
+#   BASELINE=vodiv    another vodiv binary (say, one built from main) to
+#                     take turns with in part 1, on all processors and on
+#                     one (taskset -c 0: the one-thread conversion); the
+#                     ratios of this build's medians to its are printed
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${RUNS:-5}
 startup_runs=${STARTUP_RUNS:-101}
 work=${WORK:-$root/build-bench/run}
+baseline=${BASELINE:+$(realpath "$BASELINE")}
 if ((startup_runs < 40)); then
   echo "STARTUP_RUNS must be at least 40" >&2
   exit 2
@@ -77,17 +82,23 @@ make_source() { # name size line_bytes [generate_song options...]
 # Microseconds, without starting a process.
 now_us() { echo "${EPOCHREALTIME/./}"; }
 
-# Converts $1 (a .upi source) and checks the result: exit code 0 and
-# nothing on standard error.
-convert() {
+# Converts $2 (a .upi source) with the binary $1, on the processors $3
+# when given, and checks the result: exit code 0 and nothing on standard
+# error.
+convert_by() {
   local status=0
-  "$vodiv" -S "$1" >/dev/null 2>vodiv.err || status=$?
+  if [[ -n ${3:-} ]]; then
+    taskset -c "$3" "$1" -S "$2" >/dev/null 2>vodiv.err || status=$?
+  else
+    "$1" -S "$2" >/dev/null 2>vodiv.err || status=$?
+  fi
   if [[ $status -ne 0 || -s vodiv.err ]]; then
-    echo "vodiv -S $1 failed with exit code $status:" >&2
+    echo "$1 -S $2 failed with exit code $status:" >&2
     head -c 2000 vodiv.err >&2
     exit 1
   fi
 }
+convert() { convert_by "$vodiv" "$1"; }
 
 check_output() { # source intermediate
   local in out
@@ -138,6 +149,11 @@ for ((i = 0; i < runs; i++)); do
     timed "$song cat" run_cat $song.upi
     timed "$song sed" run_sed $song.upi
     timed "$song vodiv" convert $song.upi
+    if [[ -n $baseline ]]; then
+      timed "$song baseline" convert_by "$baseline" $song.upi
+      timed "$song vodiv one" convert_by "$vodiv" $song.upi 0
+      timed "$song baseline one" convert_by "$baseline" $song.upi 0
+    fi
   done
 done
 
@@ -159,6 +175,20 @@ whole_process() { # song title
 }
 whole_process song64 "64 MiB source, 40-byte lines"
 whole_process dense64 "64 MiB dense source, 75-byte lines"
+
+if [[ -n $baseline ]]; then
+  echo
+  echo "== Against the baseline $baseline, median of $runs, taken in turns =="
+  printf "  %-22s %-12s %9s %9s %13s\n" "source" "processors" "seconds" "baseline" "ratio"
+  for song in song64 dense64; do
+    for way in "all:" "one: one"; do
+      suffix=${way#*:}
+      awk -v s="$song" -v w="${way%%:*}" -v n="${med[$song vodiv$suffix]}" \
+        -v b="${med[$song baseline$suffix]}" \
+        'BEGIN { printf "  %-22s %-12s %9.3f %9.3f %13.3f\n", s ".upi", w, n / 1e6, b / 1e6, n / b }'
+    done
+  done
+fi
 
 echo
 echo "== Start-up: 4 KiB source, started directly, median of $startup_runs =="

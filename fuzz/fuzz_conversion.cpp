@@ -13,7 +13,9 @@
 //   - a conversion that goes on after errors, as the companions' does, tells
 //     first what the stopping one tells, and after the first failing line
 //     tells what it tells when that line ends where its error begins;
-//   - the editor's walk of the settings carries what that conversion does;
+//   - the editor's walk of the settings carries what that conversion does,
+//     and the lexical reading, told where that conversion failed, shows a
+//     construct exactly where it expanded one, as far as it read it;
 //   - the page of vodiv-check shows every line, diagnostic and construct,
 //     with a picture on each card, and nothing of the song becomes markup.
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "brace/brace.h"
@@ -32,6 +35,7 @@
 #include "convert/parallel_file.h"
 #include "host/byte_io.h"
 #include "host/text_file.h"
+#include "scanner/lexical_spans.h"
 #include "scanner/scanner.h"
 #include "scanner/state_walk.h"
 #include "support/byte_doubles.h"
@@ -632,14 +636,20 @@ class Recorder final : public vodiv::ConversionObserver {
     told.push_back({record.line_number, "d" + std::to_string(vodiv::code_number(record.code)) +
                                             " " + std::to_string(record.column) + " " +
                                             std::to_string(record.end_column)});
+    if (vodiv::is_failure(record.code)) {
+      failures.emplace_back(record.line_number, record.begin);
+    }
   }
   void expansion(const vodiv::ExpansionRecord& record) override {
     told.push_back({record.line_number,
                     "e" + std::to_string(record.column) + " " + std::string(record.expansion)});
+    expansions.emplace_back(record.line_number, record.column, record.end_column);
   }
   bool resumes_after_error() override { return resumes_; }
 
   std::vector<std::pair<uint64_t, std::string>> told;
+  std::vector<std::pair<uint64_t, size_t>> failures;             // line, begin
+  std::vector<std::tuple<uint64_t, size_t, size_t>> expansions;  // line, '{', past the suffix
   uint64_t first_error_line = 0;
   size_t first_error_begin = 0;
 
@@ -713,6 +723,33 @@ void check_state_walk(std::string_view text) {
           "the walk of the settings carries what the conversion carries");
 }
 
+// The constructs the lexical reading shows whole are those the conversion
+// expanded, read as far: both take them from the walker's readings.
+void check_lexical_spans(std::string_view text) {
+  const Recorder going_on = observe(text, true);
+  const vodiv::FailsAt fails_at = [&](uint64_t line_number, size_t column) {
+    return std::find(going_on.failures.begin(), going_on.failures.end(),
+                     std::pair<uint64_t, size_t>(line_number, column)) != going_on.failures.end();
+  };
+  std::vector<std::tuple<uint64_t, size_t, size_t>> shown;
+  const vodiv::SpannedLineSink sink = [&](const vodiv::SpannedLine& line) {
+    for (const vodiv::LexicalSpan& span : line.spans) {
+      if (span.kind == vodiv::SpanKind::CONSTRUCT && !fails_at(line.line_number, span.start)) {
+        shown.emplace_back(line.line_number, span.start, span.end);
+      }
+    }
+  };
+  vodiv::StringSource in(text);
+  vodiv::TextReader reader = vodiv::make_text_reader(in);
+  vodiv::LexicalState state;
+  std::string_view lines;
+  while (vodiv::read_text_lines(reader, lines) == vodiv::ReadStatus::LINES) {
+    vodiv::read_lexical_spans(lines, state, sink, fails_at);
+  }
+  require(shown == going_on.expansions,
+          "the lexical reading shows a construct where the conversion expanded one, as far");
+}
+
 // Every '<' of the page opens markup the page wrote: a tag, an end tag or
 // the doctype.
 bool only_markup_opens(std::string_view page) {
@@ -745,9 +782,10 @@ void check_page(std::string_view raw) {
           "the page shows every line");
   require(count_of(page, "<div class=\"diagnostic ") == placed,
           "the page shows every diagnostic under a line");
-  require(count_of(page, "<section class=\"card ") == song.constructs.size() &&
-              count_of(page, "<svg ") == song.constructs.size(),
-          "the page has a card with a picture for every construct");
+  require(count_of(page, "<section class=\"card ") == song.kinds.size() &&
+              count_of(page, "<svg ") == song.kinds.size() &&
+              count_of(page, "<a class=\"m ") == song.constructs.size(),
+          "the page marks every construct, with a card and a picture for every kind of them");
   require(only_markup_opens(page) && !has_control_bytes(page) && vodiv::to_valid_utf8(page) == page,
           "nothing of the song becomes markup, and the page is clean UTF-8");
 }
@@ -787,6 +825,7 @@ void check(std::string_view raw) {
 
   check_recovery(text, lines);
   check_state_walk(text);
+  check_lexical_spans(text);
   check_page(raw);
 
   for (std::string_view line : lines) {

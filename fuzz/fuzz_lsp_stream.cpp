@@ -19,9 +19,9 @@
 #include <string_view>
 
 #include "host/byte_io.h"
-#include "lsp/framing.h"
-#include "lsp/server.h"
-#include "lsp/transport.h"
+#include "lsp/session/server.h"
+#include "lsp/transport/framing.h"
+#include "lsp/transport/transport.h"
 
 namespace {
 

@@ -8,22 +8,34 @@
 
 #include "diag/diagnostics.h"
 #include "mml/line_text.h"
+#include "mml/notes.h"
 #include "mml/output_line.h"
 #include "mml/result_code.h"
 #include "mml/settings.h"
 
 namespace vodiv {
 
+// The one rule of where a construct starts: a '{' followed by a note letter
+// or an octave mark (a sign after it makes a key signature instead).
+inline bool opens_construct(char after_brace) {
+  return has_class(after_brace, NOTE_LETTER | OCTAVE_MARK);
+}
+
+inline bool starts_construct(std::string_view text, size_t brace_pos) {
+  return brace_pos + 1 < text.size() && text[brace_pos] == '{' &&
+         opens_construct(text[brace_pos + 1]);
+}
+
 // Tokens a construct holds without memory of its own; more are rare.
 inline constexpr size_t kTokensInPlace = 16;
 
 // The tokens of one construct, as views into the source line. They lie end
-// to end, so each is kept as the place where it ends; the first few places
+// to end, so each is kept as the offset where it ends; the first few offsets
 // are kept in the list itself, so a usual construct needs no memory of its own.
 class NoteTokenList {
  public:
   NoteTokenList() = default;
-  // Only the places in use are copied; the others are never read.
+  // Only the offsets in use are copied; the others are never read.
   NoteTokenList(const NoteTokenList& other)
       : base_(other.base_), size_(other.size_), spilled_(other.spilled_) {
     std::copy_n(other.in_place_, size_ == 0 ? 0 : std::min(size_, kInPlace) + 1, in_place_);
@@ -89,16 +101,16 @@ class NoteTokenList {
   const char* base_ = nullptr;
   size_t size_ = 0;
   // Where each token begins and the last one ends. Left unset until used: a
-  // construct pays nothing for places it does not need.
+  // construct pays nothing for offsets it does not need.
   size_t in_place_[kInPlace + 1];
   std::vector<size_t> spilled_;
 };
 
 // The first tokens of a construct, held in place and never more: a list
 // that overflows says so, and the construct is read again with a list that
-// grows. The quiet path uses it, so that nothing of a reading leaves the
-// registers.
-template <size_t kPlaces>
+// grows. The line walker reads with it, so that nothing of a quiet reading
+// leaves the registers.
+template <size_t kSlots>
 class InPlaceTokens {
  public:
   void start(const char* first) {
@@ -106,7 +118,7 @@ class InPlaceTokens {
     bounds_[0] = 0;
   }
   void push_back(const char* end) {
-    if (size_ == kPlaces) {
+    if (size_ == kSlots) {
       overflowed_ = true;
       return;
     }
@@ -120,7 +132,7 @@ class InPlaceTokens {
   const char* base_ = nullptr;
   size_t size_ = 0;
   bool overflowed_ = false;
-  size_t bounds_[kPlaces + 1];  // left unset until used
+  size_t bounds_[kSlots + 1];  // left unset until used
 };
 
 template <class Tokens>
@@ -151,17 +163,11 @@ struct BraceSuffix {
   bool speed_given = false;
 };
 
-// Replaces the brace construct whose '{' stands at read_pos by plain MML.
-// On 0 or 101 the expansion has been appended to output_line and read_pos
-// stands after the construct; on any other code both are untouched and the
-// diagnostic has been written. The line is only cut out of `line.text` when
-// a report needs it.
-ResultCode expand_brace(LineText& line, size_t& read_pos, OutputLine& output_line,
-                        const FileSettings& settings, Diagnostics& diagnostics);
-
-// The reporting path: reads the construct, reports every warning and fault
-// it finds, exactly, and expands it unless it failed. Every construct that
-// warns or fails goes this way.
+// The reporting path, as the conversion takes a construct that warns or
+// fails: reads it with tokens that grow, reports every warning and fault it
+// finds, exactly, and expands it unless it failed. On 0 or 101 the
+// expansion has been appended to output_line and read_pos stands after the
+// construct; on any other code both are untouched.
 ResultCode expand_brace_cold(std::string_view line, size_t& read_pos, OutputLine& output_line,
                              const FileSettings& settings, Diagnostics& diagnostics);
 
@@ -209,16 +215,24 @@ constexpr int kUnitsPerSemitone = 50;
 // The largest rate a bend command takes.
 constexpr int kLargestRate = 127;
 
+// The one rule of a bend's rate: -1 (no room for a step) fails as a delay
+// too long, and a rate above kLargestRate fails too.
+inline ResultCode rate_fault(int rate) {
+  return rate < 0              ? ResultCode::DELAY_TOO_LONG
+         : rate > kLargestRate ? ResultCode::RATE_TOO_LARGE
+                               : ResultCode::OK;
+}
+
+// The one rule of continuous notes: each of the tokens that take a share
+// gets at least one clock.
+inline bool shares_fit(size_t count, size_t sharing) {
+  return count >= sharing;
+}
+
 inline int rate_of(int64_t distance, int steps) {
   const int64_t rate = distance / steps + 1;
   return rate > INT32_MAX ? INT32_MAX : static_cast<int>(rate);
 }
-
-// Where the conversion stops reading a construct whose '{' stands at
-// brace_pos, worked out from the bytes alone; npos when the body or the
-// suffix cannot be read at all (the conversion ends there). Settings only
-// decide whether a readable construct fails, never how far it is read.
-size_t brace_construct_end(std::string_view text, size_t brace_pos);
 
 // The bend rate: -1 when the length leaves no room for one bend step. A
 // bend by semitones, the usual kind, is worked out in line.

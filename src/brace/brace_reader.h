@@ -20,9 +20,31 @@ struct BraceFault {
   int whole_note_count;  // named by the text of 204
 };
 
+// Where the suffix's fields stand, for a reader that wants them.
+struct SuffixSpans {
+  FieldSpan length;       // after the '}', through the dots
+  FieldSpan number;       // the length's number: after a '#', before the dots
+  size_t commas = 0;      // the fields opened by a comma: delay, then speed
+  FieldSpan fields[2]{};  // each from after its comma up to its last digit
+
+  void length_read(size_t start, size_t number_start, size_t number_end, size_t end) {
+    length = FieldSpan{start, end};
+    number = FieldSpan{number_start, number_end};
+  }
+  void field_read(size_t comma_pos, size_t end) {
+    fields[commas++] = FieldSpan{comma_pos + 1, end};
+  }
+};
+
+// The same for a reader that does not: it keeps nothing.
+struct NoSuffixSpans {
+  void length_read(size_t, size_t, size_t, size_t) {}
+  void field_read(size_t, size_t) {}
+};
+
 // Everything one reading of a construct found, with nothing reported yet.
 // Positions are offsets in the text read, from the line's first byte.
-template <class Tokens>
+template <class Tokens, class Fields = NoSuffixSpans>
 struct BasicBraceReading {
   size_t brace_pos = 0;
   size_t body_end = 0;            // the '}', or the byte the body could not be read past
@@ -37,6 +59,11 @@ struct BasicBraceReading {
   bool stray_byte_too = false;
   BraceFault fault;  // set with `failed`, and read only then
   int rate = 0;      // two notes: the bend rate
+  [[no_unique_address]] Fields fields;
+
+  Verdict verdict() const { return failed ? Verdict::FAILS : Verdict::TAKEN; }
+  // Past what a failing reading read, for the editor: at least the '{'.
+  size_t fault_end() const { return std::max(fault.end, brace_pos + 1); }
 
   // Expands with nothing to report, read whole.
   bool quiet() const { return warnings == 0 && !failed && !notes.tokens.overflowed(); }
@@ -56,12 +83,12 @@ using BraceReading = BasicBraceReading<NoteTokenList>;
 namespace brace_reading {
 
 // One reading under way.
-template <class Tokens>
+template <class Reading>
 struct ReadState {
   std::string_view text;
   const FileSettings& settings;
   bool figures;  // the settings are known, so clocks, fields and output are checked
-  BasicBraceReading<Tokens>& reading;
+  Reading& reading;
   size_t pos;
 };
 
@@ -159,8 +186,8 @@ template <class Tokens>
 
 // The notes up to '}'. An unclosed body is a stray byte where it stops, and
 // fewer than two notes is a fault of its own after that.
-template <class Tokens>
-[[gnu::always_inline]] inline bool read_body(ReadState<Tokens>& state) {
+template <class Reading>
+[[gnu::always_inline]] inline bool read_body(ReadState<Reading>& state) {
   const std::string_view text = state.text;
   auto& reading = state.reading;
   auto& notes = reading.notes;
@@ -194,8 +221,8 @@ template <class Tokens>
 
 // The first thing written after '}': '#', then '$hh', then digits; false
 // when none of it gives a length.
-template <class Tokens>
-[[gnu::always_inline]] inline bool read_length_number(ReadState<Tokens>& state, int16_t& value,
+template <class Reading>
+[[gnu::always_inline]] inline bool read_length_number(ReadState<Reading>& state, int16_t& value,
                                                       DecimalNumber& number) {
   BraceSuffix& suffix = state.reading.suffix;
   const std::string_view text = state.text;
@@ -236,8 +263,8 @@ template <class Tokens>
 }
 
 // The length and its dots, worked out in clocks.
-template <class Tokens>
-[[gnu::always_inline]] inline bool read_length(ReadState<Tokens>& state) {
+template <class Reading>
+[[gnu::always_inline]] inline bool read_length(ReadState<Reading>& state) {
   auto& reading = state.reading;
   BraceSuffix& suffix = reading.suffix;
   int16_t value = 0;
@@ -247,6 +274,7 @@ template <class Tokens>
   }
   const size_t digits_start = state.pos;
   size_t pos = digits_start + number.digits;
+  const size_t number_end = pos;
   if (!suffix.length_omitted) {
     suffix.written_number = value;
   }
@@ -258,6 +286,8 @@ template <class Tokens>
   suffix.dots = at(state.text, pos, '.') ? count_dots(state.text, pos) : 0;
   pos += suffix.dots;
   state.pos = pos;
+  const size_t length_start = reading.body_end + 1;
+  reading.fields.length_read(length_start, length_start + (suffix.sharp ? 1 : 0), number_end, pos);
   const uint8_t whole = state.settings.whole_note_count;
   const Clocks clocks = length_to_clocks(value, divide, whole, suffix.dots);
   ResultCode code = number.fourth_digit ? ResultCode::NUMBER_OVER_255 : ResultCode::OK;
@@ -280,8 +310,8 @@ template <class Tokens>
 }
 
 // One delay or speed number, opened by the ',' at comma_pos.
-template <class Tokens>
-inline bool take_bend_field(ReadState<Tokens>& state, size_t comma_pos,
+template <class Reading>
+inline bool take_bend_field(ReadState<Reading>& state, size_t comma_pos,
                             const DecimalNumber& number) {
   BraceSuffix& suffix = state.reading.suffix;
   const size_t field_end = state.pos + number.digits;
@@ -317,12 +347,13 @@ inline bool take_bend_field(ReadState<Tokens>& state, size_t comma_pos,
 }
 
 // A bend's delay and speed: at most two fields, each of which may be empty.
-template <class Tokens>
-[[gnu::always_inline]] inline bool read_bend_fields(ReadState<Tokens>& state) {
+template <class Reading>
+[[gnu::always_inline]] inline bool read_bend_fields(ReadState<Reading>& state) {
   BraceSuffix& suffix = state.reading.suffix;
   while (at(state.text, state.pos, ',') && !suffix.speed_given) {
     const size_t comma_pos = state.pos++;
     const DecimalNumber number = read_decimal(state.text, state.pos);
+    state.reading.fields.field_read(comma_pos, state.pos + number.digits);
     if (number.digits == 0) {
       (suffix.delay_given ? suffix.speed_given : suffix.delay_given) = true;
       continue;
@@ -336,14 +367,14 @@ template <class Tokens>
 
 // What the output needs: the rate of a bend, a share of at least one clock
 // for each of the continuous notes.
-template <class Tokens>
-[[gnu::always_inline]] inline void check_output(ReadState<Tokens>& state) {
+template <class Reading>
+[[gnu::always_inline]] inline void check_output(ReadState<Reading>& state) {
   auto& reading = state.reading;
   const size_t end_pos = reading.end_pos;
   const BraceSuffix& suffix = reading.suffix;
   if (reading.notes.continuous) {
     // Only the tokens up to the last note take a share.
-    if (suffix.count < reading.notes.last_note_token + 1) {
+    if (!shares_fit(suffix.count, reading.notes.last_note_token + 1)) {
       fail(reading, BraceFault{ResultCode::SHARE_BELOW_1, end_pos, end_pos, PointerForm::LEFT, 0});
     }
     return;
@@ -351,11 +382,12 @@ template <class Tokens>
   reading.rate =
       calc_bend_rate(BendRequest{reading.notes.start_pitch, reading.notes.end_pitch, suffix.count,
                                  state.settings.bend_mode, suffix.delay, suffix.speed});
-  if (reading.rate < 0) {
+  const ResultCode code = rate_fault(reading.rate);
+  if (code == ResultCode::DELAY_TOO_LONG) {
     const size_t through = end_pos < state.text.size() ? end_pos + 1 : end_pos;
-    fail(reading, BraceFault{ResultCode::DELAY_TOO_LONG, through, through, PointerForm::LEFT, 0});
-  } else if (reading.rate > kLargestRate) {
-    fail(reading, BraceFault{ResultCode::RATE_TOO_LARGE, end_pos, end_pos, PointerForm::LEFT, 0});
+    fail(reading, BraceFault{code, through, through, PointerForm::LEFT, 0});
+  } else if (code == ResultCode::RATE_TOO_LARGE) {
+    fail(reading, BraceFault{code, end_pos, end_pos, PointerForm::LEFT, 0});
   }
 }
 
@@ -367,16 +399,16 @@ template <class Tokens>
 // how far the construct runs and whether it can be read at all (a field
 // out of its range is a fault of the bytes too); settings never change how
 // far a construct that converts runs.
-template <class Tokens = NoteTokenList>
-[[gnu::always_inline]] inline BasicBraceReading<Tokens> read_brace(std::string_view text,
-                                                                   size_t brace_pos,
-                                                                   const FileSettings* settings) {
+template <class Tokens = NoteTokenList, class Fields = NoSuffixSpans>
+[[gnu::always_inline]] inline BasicBraceReading<Tokens, Fields> read_brace(
+    std::string_view text, size_t brace_pos, const FileSettings* settings) {
   using namespace brace_reading;
 
-  BasicBraceReading<Tokens> reading;
+  using Reading = BasicBraceReading<Tokens, Fields>;
+  Reading reading;
   reading.brace_pos = brace_pos;
-  ReadState<Tokens> state{text, settings != nullptr ? *settings : kInitialSettings,
-                          settings != nullptr, reading, brace_pos};
+  ReadState<Reading> state{text, settings != nullptr ? *settings : kInitialSettings,
+                           settings != nullptr, reading, brace_pos};
   if (!read_body(state) || !read_length(state)) {
     return reading;
   }
@@ -396,8 +428,8 @@ ResultCode report_brace(const BraceReading& reading, std::string_view line,
                         Diagnostics& diagnostics);
 
 // Appends the expansion of a reading that did not fail.
-template <class Tokens>
-[[gnu::always_inline]] inline void write_expansion(const BasicBraceReading<Tokens>& reading,
+template <class Tokens, class Fields>
+[[gnu::always_inline]] inline void write_expansion(const BasicBraceReading<Tokens, Fields>& reading,
                                                    OutputLine& output_line) {
   const auto& notes = reading.notes;
   const NoteTokenList::View tokens = notes.tokens.view();
@@ -418,6 +450,29 @@ template <class Tokens>
   char* at = block.room(reading.body_end - body_start + sharing * (1 + kNumberRoom));
   block.commit_to(
       put_continuous(at, tokens, sharing, split_count(reading.suffix.count, sharing), trailing));
+}
+
+// Where the conversion writes a construct, and what it reads and reports
+// it with.
+struct BraceTarget {
+  OutputLine& output_line;
+  const FileSettings& settings;
+  Diagnostics& diagnostics;
+};
+
+// Takes a reading as the conversion does: a quiet one is expanded here and
+// read_pos moved past it. One that reports goes the reporting path, which
+// reads it again, so that the quiet reading never leaves the registers.
+template <class Reading>
+[[gnu::always_inline]] inline ResultCode expand_brace(const Reading& reading, LineText& line,
+                                                      size_t& read_pos, const BraceTarget& target) {
+  if (reading.quiet()) {
+    write_expansion(reading, target.output_line);
+    read_pos = reading.end_pos;
+    return ResultCode::OK;
+  }
+  return expand_brace_cold(line.line(read_pos), read_pos, target.output_line, target.settings,
+                           target.diagnostics);
 }
 
 }  // namespace vodiv

@@ -23,26 +23,27 @@ BraceExplanation explain_brace(std::string_view line, size_t brace_pos,
                                     : length_to_clocks(static_cast<int16_t>(suffix.written_number),
                                                        !suffix.sharp, settings.whole_note_count, 0)
                                           .value;
+  // A reading that read its whole suffix fails only for the rate or the
+  // shares, so its verdict is whether the figures below expand.
+  explanation.expands = reading.verdict() == Verdict::TAKEN;
   if (!explanation.notes.continuous) {
     explanation.bend_mode = settings.bend_mode;
     explanation.bend =
         bend_figures(BendRequest{explanation.notes.start_pitch, explanation.notes.end_pitch,
                                  suffix.count, settings.bend_mode, suffix.delay, suffix.speed});
-    explanation.expands = explanation.bend.rate >= 0 && explanation.bend.rate <= kLargestRate;
     return explanation;
   }
   // Trailing octave marks take no share, as in the conversion.
   const size_t sharing = explanation.notes.last_note_token + 1;
   explanation.sharing_tokens = sharing;
   explanation.split = split_count(suffix.count, sharing);
-  if (explanation.split.base < 1) {
+  if (!explanation.expands) {
     return explanation;
   }
   ShareWalk walk = start_share_walk(explanation.split, sharing);
   for (size_t idx = 0; idx < sharing; ++idx) {
     explanation.shares.push_back(next_share(walk));
   }
-  explanation.expands = true;
   return explanation;
 }
 

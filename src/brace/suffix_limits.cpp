@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "brace/brace.h"
-#include "brace/brace_output.h"
 #include "brace/brace_reader.h"
 
 namespace vodiv {
@@ -34,30 +33,25 @@ FieldRange values_that_fit(Fits fits) {
 // The reader's own checks of a delay and a speed are the cases in which the
 // rate finds no room for a step, so the rate alone decides.
 bool rate_fits(const BendRequest& bend) {
-  const int rate = calc_bend_rate(bend);
-  return rate >= 0 && rate <= kLargestRate;
+  return rate_fault(calc_bend_rate(bend)) == ResultCode::OK;
 }
 
-// The suffix split at its commas: the length holds none, and each field
-// ends at its first byte that is not a digit, where the reader stopped.
-void place_fields(std::string_view line, SuffixLimits& limits) {
-  SuffixField* const fields[] = {&limits.length, &limits.delay, &limits.speed};
-  size_t pos = limits.body_end + 1;
-  bool open = true;
-  for (size_t idx = 0; idx < 3; ++idx) {
+// The fields where the reader found them: the length through its dots, and
+// each comma field from after its comma to its last digit. A field not
+// written stands empty at the suffix's end.
+void set_fields(const SuffixSpans& spans, SuffixLimits& limits) {
+  limits.length.start = spans.length.start;
+  limits.length.end = spans.length.end;
+  limits.length.written = spans.length.end > spans.length.start;
+  SuffixField* const fields[] = {&limits.delay, &limits.speed};
+  for (size_t idx = 0; idx < 2; ++idx) {
     SuffixField& field = *fields[idx];
-    if (idx > 0) {
-      open = open && pos < limits.end_pos && line[pos] == ',';
-      field.written = open;
-      pos += open ? 1 : 0;
-    }
-    field.start = open ? pos : limits.end_pos;
-    while (open && pos < limits.end_pos && line[pos] != ',') {
-      ++pos;
-    }
-    field.end = open ? pos : limits.end_pos;
+    field.written = idx < spans.commas;
+    const FieldSpan span =
+        field.written ? spans.fields[idx] : FieldSpan{limits.end_pos, limits.end_pos};
+    field.start = span.start;
+    field.end = span.end;
   }
-  limits.length.written = limits.length.end > limits.length.start;
 }
 
 void bend_limits(const BraceReading& reading, const FileSettings& settings, SuffixLimits& limits) {
@@ -95,7 +89,7 @@ SuffixLimits suffix_limits(std::string_view line, size_t brace_pos, const FileSe
   limits.brace_pos = brace_pos;
   // The bytes alone give every field, even those after one that fails with
   // these settings; the settings give the clocks and the pitches.
-  const BraceReading bytes = read_brace(line, brace_pos, nullptr);
+  const auto bytes = read_brace<NoteTokenList, SuffixSpans>(line, brace_pos, nullptr);
   if (bytes.failed) {
     return limits;
   }
@@ -104,7 +98,7 @@ SuffixLimits suffix_limits(std::string_view line, size_t brace_pos, const FileSe
   limits.continuous = bytes.notes.continuous;
   limits.body_end = bytes.body_end;
   limits.end_pos = bytes.end_pos;
-  place_fields(line, limits);
+  set_fields(bytes.fields, limits);
   limits.length.value = reading.suffix.count;  // set only once the length converts
   limits.delay.value = bytes.suffix.delay;
   limits.speed.value = bytes.suffix.speed;
@@ -113,9 +107,8 @@ SuffixLimits suffix_limits(std::string_view line, size_t brace_pos, const FileSe
     return limits;
   }
   limits.sharing = bytes.notes.last_note_token + 1;
-  limits.length.allowed = values_that_fit([&limits](int count) {
-    return split_count(static_cast<size_t>(count), limits.sharing).base >= 1;
-  });
+  limits.length.allowed = values_that_fit(
+      [&limits](int count) { return shares_fit(static_cast<size_t>(count), limits.sharing); });
   return limits;
 }
 

@@ -151,7 +151,49 @@ void append_json(std::string& out, const LineForm& form, const ExpansionRecord& 
   out += "}\n";
 }
 
+// The escapes of C for the control bytes that have one.
+char c_escape(unsigned char code) {
+  switch (code) {
+    case '\a':
+      return 'a';
+    case '\b':
+      return 'b';
+    case '\t':
+      return 't';
+    case '\n':
+      return 'n';
+    case '\v':
+      return 'v';
+    case '\f':
+      return 'f';
+    case '\r':
+      return 'r';
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
+
+std::string gnu_file_name(std::string_view name) {
+  std::string shown;
+  shown.reserve(name.size());
+  for (const char byte : name) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code >= 0x20 && code != 0x7F) {
+      shown += byte;
+    } else if (c_escape(code) != 0) {
+      shown += '\\';
+      shown += c_escape(code);
+    } else {
+      shown += '\\';
+      shown += static_cast<char>('0' + (code >> 6));
+      shown += static_cast<char>('0' + ((code >> 3) & 7));
+      shown += static_cast<char>('0' + (code & 7));
+    }
+  }
+  return shown;
+}
 
 void append_diagnostic(std::string& out, const LineForm& form, const DiagnosticRecord& record,
                        std::string_view line, ScreenColumns& screen) {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "brace/explain.h"
-#include "check/check_file.h"
+#include "check/expansion_note.h"
 #include "check/options.h"
 #include "check/screen_column.h"
 #include "diag/diagnostics.h"
@@ -19,6 +19,11 @@ struct LineForm {
   OutputFormat format = OutputFormat::GNU;
   MessageLanguage language = MessageLanguage::ENGLISH;
 };
+
+// The file name as the GNU form writes it: its control bytes escaped, as
+// \n, \t and the like or as three octal digits (\033), so that none reaches
+// a terminal; every other byte as it is.
+std::string gnu_file_name(std::string_view name);
 
 // Appends the line of one diagnostic; `line` is the source line it stands
 // on, empty for a fault of the whole file.

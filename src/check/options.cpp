@@ -8,7 +8,17 @@ namespace vodiv {
 
 namespace {
 
-enum class OptionName : uint8_t { FORMAT, EXPLAIN, MAX_ERRORS, FIRST_ERROR, LANG, HELP, VERSION };
+enum class OptionName : uint8_t {
+  FORMAT,
+  EXPLAIN,
+  MAX_ERRORS,
+  FIRST_ERROR,
+  LANG,
+  TABSTOP,
+  STDIN_FILENAME,
+  HELP,
+  VERSION
+};
 
 struct OptionForm {
   std::string_view name;
@@ -19,12 +29,17 @@ struct OptionForm {
 constexpr std::pair<std::string_view, OutputFormat> kFormats[] = {
     {"gnu", OutputFormat::GNU}, {"json", OutputFormat::JSON}, {"html", OutputFormat::HTML}};
 
-constexpr std::array<OptionForm, 7> kOptions = {{
+// A wider tab would be no tab that an editor sets.
+constexpr uint64_t kWidestTab = 1000;
+
+constexpr std::array<OptionForm, 9> kOptions = {{
     {"format", OptionName::FORMAT, true},
     {"explain", OptionName::EXPLAIN, false},
     {"max-errors", OptionName::MAX_ERRORS, true},
     {"first-error", OptionName::FIRST_ERROR, false},
     {"lang", OptionName::LANG, true},
+    {"tabstop", OptionName::TABSTOP, true},
+    {"stdin-filename", OptionName::STDIN_FILENAME, true},
     {"help", OptionName::HELP, false},
     {"version", OptionName::VERSION, false},
 }};
@@ -61,15 +76,34 @@ bool read_count(std::string_view value, uint64_t& count) {
   return true;
 }
 
-bool take_value(const OptionForm& form, std::string_view value, CheckOptions& options) {
-  std::string option = "--";
-  option += form.name;
-  if (form.option == OptionName::MAX_ERRORS) {
+// A value that is a count: --max-errors or --tabstop.
+bool take_count(OptionName option, std::string_view value, CheckOptions& options) {
+  uint64_t count = 0;
+  if (option == OptionName::MAX_ERRORS) {
     if (read_count(value, options.max_errors)) {
       return true;
     }
-    options.usage_error = invalid_argument_text(option, value, "a count of errors, 0 for no limit");
+    options.usage_error =
+        invalid_argument_text("--max-errors", value, "a count of errors, 0 for no limit");
     return false;
+  }
+  if (read_count(value, count) && count >= 1 && count <= kWidestTab) {
+    options.tab_stop = static_cast<size_t>(count);
+    return true;
+  }
+  options.usage_error = invalid_argument_text("--tabstop", value, "a width from 1 to 1000");
+  return false;
+}
+
+bool take_value(const OptionForm& form, std::string_view value, CheckOptions& options) {
+  std::string option = "--";
+  option += form.name;
+  if (form.option == OptionName::MAX_ERRORS || form.option == OptionName::TABSTOP) {
+    return take_count(form.option, value, options);
+  }
+  if (form.option == OptionName::STDIN_FILENAME) {
+    options.stdin_name = value;
+    return true;
   }
   if (form.option == OptionName::FORMAT) {
     for (const auto& [word, format] : kFormats) {

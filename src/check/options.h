@@ -17,6 +17,8 @@ struct CheckOptions {
   bool explain = false;
   uint64_t max_errors = 0;                  // per file; 0: no limit, 1: stop where vodiv stops
   std::optional<MessageLanguage> language;  // none: from the locale
+  size_t tab_stop = 8;                      // the screen columns of a tab
+  std::string stdin_name;                   // the file that "-" stands for; none: "-"
   bool help = false;
   bool version = false;
   std::vector<std::string> files;
@@ -24,8 +26,8 @@ struct CheckOptions {
 };
 
 // GNU long options: --name=value or --name value, any unambiguous prefix of
-// a name, "--" before names that begin with '-'. --help and --version end
-// the reading where they stand.
+// a name, "--" before names that begin with '-'; "-" is standard input.
+// --help and --version end the reading where they stand.
 CheckOptions read_check_options(const std::vector<std::string_view>& arguments);
 
 // ja when the first of LC_ALL, LC_MESSAGES and LANG that is set and not

@@ -11,19 +11,22 @@
 namespace vodiv {
 
 // The page of --format=html: one self-contained HTML5 document, with its
-// style inline and no script, that shows each song line by line with its
-// diagnostics under their lines and a card, with a picture, for every
-// expanded construct.
+// style inline and no script, that shows each song line by line, its
+// diagnostics flagged in their lines and written under them, and a card,
+// with a picture, for every kind of expanded construct, listing where it
+// stands.
 
-// Everything before the first song, for the files named.
-std::string page_head(const std::vector<std::string>& names, MessageLanguage language);
+// Everything before the first song, for the files named; tabs stop at
+// every `tab_stop`th column.
+std::string page_head(const std::vector<std::string>& names, MessageLanguage language,
+                      size_t tab_stop = 8);
 // The section of one song; `file_number` (from 1) keeps its ids apart.
 void append_song_section(std::string& out, const PageSong& song, size_t file_number,
                          MessageLanguage language);
 std::string_view page_tail();
 
-// Checks the file and writes its section.
-FileOutcome report_page_file(const std::string& name, const ReportRequest& request,
+// Checks the file argument ("-": standard input) and writes its section.
+FileOutcome report_page_file(const std::string& argument, const ReportRequest& request,
                              size_t file_number, ByteSink& out);
 
 }  // namespace vodiv

@@ -72,6 +72,34 @@ std::string place_text(uint64_t line_number, size_t column, MessageLanguage lang
                             : join("line ", number(line_number), ", column ", number(column));
 }
 
+std::string places_text(size_t places, MessageLanguage language) {
+  if (japanese(language)) {
+    return join(number(places), " 箇所:");
+  }
+  return join(places == 1 ? "1 place" : join(number(places), " places"), ":");
+}
+
+std::string unlisted_places_text(size_t unlisted, MessageLanguage language) {
+  if (japanese(language)) {
+    return join("ほか ", number(unlisted), " 箇所 (曲の中で印が付いています)");
+  }
+  return join("and ", number(unlisted), unlisted == 1 ? " more place" : " more places",
+              ", marked in the song");
+}
+
+std::string uncarded_text(size_t kinds, size_t places, MessageLanguage language) {
+  if (japanese(language)) {
+    return join("ほか ", number(kinds), " 種類のブレース構文 (", number(places),
+                " 箇所) はカードを省きました。曲が大きく、ページが大きくなりすぎるためです。"
+                "曲の中では印が付いています。");
+  }
+  return join(number(kinds),
+              kinds == 1 ? " more kind of construct (" : " more kinds of construct (",
+              number(places), places == 1 ? " place" : " places",
+              ") have no card here: the song is so large that their cards would make the page "
+              "too large. They are marked in the song.");
+}
+
 std::string clocks_text(int64_t clocks, MessageLanguage language) {
   if (japanese(language)) {
     return join(number(clocks), " クロック");

@@ -45,6 +45,12 @@ std::string part_name(char letter, MessageLanguage language);
 // A part in the summary's key of colours, with its number of constructs.
 std::string part_legend(char letter, size_t constructs, MessageLanguage language);
 std::string place_text(uint64_t line_number, size_t column, MessageLanguage language);
+// The places a card's construct stands in: the count before the list, and
+// the places that the list leaves out after it.
+std::string places_text(size_t places, MessageLanguage language);
+std::string unlisted_places_text(size_t unlisted, MessageLanguage language);
+// The kinds of construct that a large song's page gives no card.
+std::string uncarded_text(size_t kinds, size_t places, MessageLanguage language);
 std::string clocks_text(int64_t clocks, MessageLanguage language);
 std::string speed_text(int speed, MessageLanguage language);
 std::string distance_text(const BraceExplanation& explanation, MessageLanguage language);

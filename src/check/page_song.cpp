@@ -1,9 +1,8 @@
 #include "check/page_song.h"
 
 #include <array>
+#include <unordered_map>
 
-#include "brace/explain.h"
-#include "convert/convert_file.h"
 #include "host/text_file.h"
 #include "scanner/lexical_spans.h"
 
@@ -11,51 +10,49 @@ namespace vodiv {
 
 namespace {
 
-// Keeps every byte the conversion reads, so that the page shows exactly
-// the text the records were found in.
-class KeepingSource final : public ByteSource {
+class Gatherer final : public RecordWriter {
  public:
-  KeepingSource(ByteSource& source, std::string& kept) : source_(source), kept_(kept) {}
-  ReadResult read(char* data, size_t size) override {
-    const ReadResult got = source_.read(data, size);
-    kept_.append(data, got.failed ? 0 : got.size);
-    return got;
-  }
-
- private:
-  ByteSource& source_;
-  std::string& kept_;
-};
-
-class Gatherer final : public ConversionObserver {
- public:
-  Gatherer(PageSong& song, uint64_t max_errors) : song_(song), max_errors_(max_errors) {}
+  explicit Gatherer(PageSong& song) : song_(song) {}
 
   void diagnostic(const DiagnosticRecord& record, std::string_view) override {
-    (record.code == ResultCode::WARNING ? song_.outcome.warnings : song_.outcome.errors) = true;
     DiagnosticRecord kept = record;
     kept.settings = nullptr;  // it points into the conversion
     song_.diagnostics.push_back(kept);
   }
 
-  // A failed construct may give two records (200, then 201): it is one error.
-  bool resumes_after_error() override {
-    ++errors_;
-    return max_errors_ == 0 || errors_ < max_errors_;
+  void expansion(const ExpansionRecord& record) override {
+    const std::string_view text =
+        record.line.substr(record.column, record.end_column - record.column);
+    const auto [found, added] =
+        kind_of_.try_emplace(kind_key(text, *record.settings), song_.kinds.size());
+    if (added) {
+      song_.kinds.push_back(
+          PageKind{song_.constructs.size(), std::string(record.expansion), *record.settings, 0});
+    }
+    ++song_.kinds[found->second].places;
+    song_.constructs.push_back(
+        PageConstruct{record.line_number, record.column, record.end_column, 0, found->second});
   }
 
-  void expansion(const ExpansionRecord& record) override {
-    const bool continuous =
-        explain_brace(record.line, record.column, *record.settings).notes.continuous;
-    song_.constructs.push_back(PageConstruct{record.line_number, record.column, record.end_column,
-                                             std::string(record.expansion), *record.settings, 0,
-                                             continuous});
-  }
+  // The page is written once the whole song is read.
+  bool writing() const override { return true; }
 
  private:
+  // The settings' bytes, then the construct's.
+  static std::string kind_key(std::string_view text, const FileSettings& settings) {
+    std::string key = {static_cast<char>(settings.bend_mode),
+                       static_cast<char>(settings.whole_note_count),
+                       static_cast<char>(settings.default_note_count),
+                       static_cast<char>(settings.whole_count_set)};
+    for (const int8_t entry : settings.key_signature.entries) {
+      key += static_cast<char>(entry);
+    }
+    key += text;
+    return key;
+  }
+
   PageSong& song_;
-  uint64_t max_errors_;
-  uint64_t errors_ = 0;
+  std::unordered_map<std::string, size_t> kind_of_;
 };
 
 // The bytes as text mode reads them: the one reader of returns and Ctrl-Z.
@@ -120,6 +117,13 @@ void place_in_parts(PageSong& song) {
   }
 }
 
+// The text as the records found it, its lines and the parts.
+void take_text(PageSong& song, std::string_view bytes) {
+  song.text = as_text(bytes);
+  song.line_starts = line_starts(song.text);
+  place_in_parts(song);
+}
+
 }  // namespace
 
 std::string_view song_line(const PageSong& song, uint64_t line_number) {
@@ -129,34 +133,30 @@ std::string_view song_line(const PageSong& song, uint64_t line_number) {
   return std::string_view(song.text).substr(start, end - start);
 }
 
+std::string_view construct_text(const PageSong& song, const PageConstruct& construct) {
+  return song_line(song, construct.line_number)
+      .substr(construct.column, construct.end_column - construct.column);
+}
+
 PageSong read_page_source(const std::string& name, ByteSource& source, uint64_t max_errors) {
   PageSong song;
   song.name = name;
   std::string bytes;
-  KeepingSource keeping(source, bytes);
-  Gatherer gatherer(song, max_errors);
-  DiscardSink discard;
-  const ConversionNames names = name_conversion(name);
-  convert_stream(keeping, discard, ConversionRequest{names.base, Console{}, &gatherer, 0});
-  song.text = as_text(bytes);
-  song.line_starts = line_starts(song.text);
-  place_in_parts(song);
+  Gatherer gatherer(song);
+  song.outcome = check_stream(name, source, FileCheck{max_errors, &bytes}, gatherer);
+  take_text(song, bytes);
   return song;
 }
 
-PageSong read_page_song(const std::string& name, uint64_t max_errors) {
-  ConversionNames names;
-  SourceFile source;
-  const ResultCode opened = open_conversion(name, names, source);
-  if (!is_failure(opened)) {
-    return read_page_source(name, *source.bytes, max_errors);
-  }
+PageSong read_page_song(const std::string& argument, const FileCheck& check) {
   PageSong song;
-  song.name = name;
-  DiagnosticRecord record;
-  record.code = opened;
-  song.diagnostics.push_back(record);
-  song.outcome.errors = true;
+  song.name = reported_name(argument, check);
+  std::string bytes;
+  Gatherer gatherer(song);
+  FileCheck keeping = check;
+  keeping.kept = &bytes;
+  song.outcome = check_file(argument, keeping, gatherer);
+  take_text(song, bytes);
   return song;
 }
 

@@ -1,100 +1,67 @@
 #include "check/report_file.h"
 
+#include "check/block_writer.h"
 #include "check/format.h"
 #include "check/screen_column.h"
-#include "convert/convert_file.h"
 
 namespace vodiv {
 
 namespace {
 
-// Lines are gathered up to about this size before they are written: few
-// writes for many lines, and a bound on what waits.
-constexpr size_t kBlockSize = 64 * 1024;
-
-class Reporter final : public ConversionObserver {
+class Reporter final : public RecordWriter {
  public:
-  Reporter(const std::string& name, const ReportRequest& request, ByteSink& out)
-      : form_{name, request.format, request.language},
+  Reporter(std::string_view name, const ReportRequest& request, ByteSink& out)
+      : name_(request.format == OutputFormat::GNU ? gnu_file_name(name) : std::string(name)),
+        form_{name_, request.format, request.language},
         explain_(request.explain),
-        max_errors_(request.max_errors),
-        out_(out) {}
+        screen_(request.tab_stop),
+        block_(out) {}
 
   void diagnostic(const DiagnosticRecord& record, std::string_view line) override {
-    if (record.code == ResultCode::WARNING) {
-      outcome_.warnings = true;
-    } else {
-      outcome_.errors = true;
-    }
-    append_diagnostic(block_, form_, record, line, screen_);
-    hand_on(kBlockSize);
-  }
-
-  // A failed construct may give two records (200, then 201): it is one error.
-  bool resumes_after_error() override {
-    ++errors_;
-    return max_errors_ == 0 || errors_ < max_errors_;
+    append_diagnostic(block_.text(), form_, record, line, screen_);
+    block_.write_if_full();
   }
 
   void expansion(const ExpansionRecord& record) override {
     if (explain_) {
-      append_expansion(block_, form_, record, screen_);
-      hand_on(kBlockSize);
+      append_expansion(block_.text(), form_, record, screen_);
+      block_.write_if_full();
     }
   }
 
-  // Writes what is left; the outcome of the whole file.
-  FileOutcome finish() {
-    hand_on(1);
-    return outcome_;
-  }
+  bool writing() const override { return block_.written(); }
+
+  // Writes what is left; false once a write was refused.
+  bool flush() { return block_.flush(); }
 
  private:
-  // Writes the lines gathered once they come to `least` bytes. After a
-  // refused write nothing more is written: the run is failing.
-  void hand_on(size_t least) {
-    if (block_.size() < least) {
-      return;
-    }
-    if (outcome_.written) {
-      outcome_.written = out_.write(block_);
-    }
-    block_.clear();
-  }
-
+  std::string name_;  // as the lines give it
   LineForm form_;
   bool explain_;
-  uint64_t max_errors_;
-  uint64_t errors_ = 0;
-  ByteSink& out_;
   ScreenColumns screen_;
-  std::string block_;
-  FileOutcome outcome_;
+  BlockWriter block_;
 };
 
 }  // namespace
 
-FileOutcome report_source(const std::string& name, ByteSource& source, const ReportRequest& request,
-                          ByteSink& out) {
-  const ConversionNames names = name_conversion(name);
-  Reporter reporter(name, request, out);
-  DiscardSink discard;
-  convert_stream(source, discard, ConversionRequest{names.base, Console{}, &reporter, 0});
-  return reporter.finish();
+FileCheck file_check(const ReportRequest& request) {
+  return FileCheck{request.max_errors, nullptr, request.stdin_name};
 }
 
-FileOutcome report_file(const std::string& name, const ReportRequest& request, ByteSink& out) {
-  ConversionNames names;
-  SourceFile source;
-  const ResultCode opened = open_conversion(name, names, source);
-  if (!is_failure(opened)) {
-    return report_source(name, *source.bytes, request, out);
-  }
+FileOutcome report_source(const std::string& name, ByteSource& source, const ReportRequest& request,
+                          ByteSink& out) {
   Reporter reporter(name, request, out);
-  DiagnosticRecord record;
-  record.code = opened;
-  reporter.diagnostic(record, {});
-  return reporter.finish();
+  FileOutcome outcome = check_stream(name, source, file_check(request), reporter);
+  outcome.written = reporter.flush();
+  return outcome;
+}
+
+FileOutcome report_file(const std::string& argument, const ReportRequest& request, ByteSink& out) {
+  const FileCheck check = file_check(request);
+  Reporter reporter(reported_name(argument, check), request, out);
+  FileOutcome outcome = check_file(argument, check, reporter);
+  outcome.written = reporter.flush();
+  return outcome;
 }
 
 }  // namespace vodiv

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "check/options.h"
 #include "check/page_html.h"
@@ -19,10 +20,17 @@ constexpr int kErrors = 2;
 // was found, or nothing once a write failed.
 std::optional<int> report_files(const CheckOptions& options, MessageLanguage language,
                                 ByteSink& out) {
-  const ReportRequest request{options.format, language, options.explain, options.max_errors};
+  const ReportRequest request{options.format,     language,         options.explain,
+                              options.max_errors, options.tab_stop, options.stdin_name};
   const bool page = options.format == OutputFormat::HTML;
-  if (page && !out.write(page_head(options.files, language))) {
-    return std::nullopt;
+  if (page) {
+    std::vector<std::string> names;
+    for (const std::string& argument : options.files) {
+      names.emplace_back(reported_name(argument, file_check(request)));
+    }
+    if (!out.write(page_head(names, language, options.tab_stop))) {
+      return std::nullopt;
+    }
   }
   int status = kNothingFound;
   for (size_t idx = 0; idx < options.files.size(); ++idx) {

@@ -6,13 +6,11 @@ namespace vodiv {
 
 namespace {
 
-constexpr size_t kTabStop = 8;
-
 // The screen column of byte `to`, walking on from byte `from` at `screen`.
-size_t walk(std::string_view line, size_t from, size_t screen, size_t to) {
+size_t walk(std::string_view line, size_t from, size_t screen, size_t to, size_t tab_stop) {
   const size_t known = std::min(to, line.size());
   for (size_t pos = from; pos < known; ++pos) {
-    screen = line[pos] == '\t' ? (screen / kTabStop + 1) * kTabStop : screen + 1;
+    screen = line[pos] == '\t' ? (screen / tab_stop + 1) * tab_stop : screen + 1;
   }
   return screen + (to - std::max(known, from));
 }
@@ -27,9 +25,9 @@ ScreenSpan ScreenColumns::span(uint64_t line_number, std::string_view line, size
     byte_ = 0;
     screen_ = 0;
   }
-  screen_ = walk(line, byte_, screen_, column);
+  screen_ = walk(line, byte_, screen_, column, tab_stop_);
   byte_ = column;
-  return ScreenSpan{screen_, walk(line, column, screen_, std::max(column, end_column))};
+  return ScreenSpan{screen_, walk(line, column, screen_, std::max(column, end_column), tab_stop_)};
 }
 
 }  // namespace vodiv

@@ -59,6 +59,9 @@ class ChunkRing {
   ChunkRing(size_t slots, size_t chunk_size);
 
   size_t chunk_size() const { return chunk_size_; }
+  // Each slot, to give it its memory before anything is read.
+  Chunk& slot(size_t index) { return *slots_[index]; }
+  size_t slot_count() const { return slots_.size(); }
 
   // A free slot, and the bytes held within the budget; with nothing held a
   // chunk is read whatever its size, so that a long line still goes through.

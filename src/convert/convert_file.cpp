@@ -11,8 +11,18 @@ namespace vodiv {
 namespace {
 
 ResultCode open_failure(const Console& err, OutputStatus status) {
-  const ResultCode code =
-      status == OutputStatus::SAME_FILE ? ResultCode::SAME_FILE : ResultCode::OUTPUT_NOT_OPENED;
+  const ResultCode code = status == OutputStatus::SAME_FILE ? ResultCode::SAME_FILE
+                          : status == OutputStatus::NO_ROOM ? ResultCode::OUTPUT_NOT_WRITTEN
+                                                            : ResultCode::OUTPUT_NOT_OPENED;
+  report_plain(err, code);
+  return code;
+}
+
+// A name that may not be replaced is one that could not be opened; the
+// system failing while it puts the file there is a failed write.
+ResultCode place_failure(const Console& err, PlaceStatus status) {
+  const ResultCode code = status == PlaceStatus::REFUSED ? ResultCode::OUTPUT_NOT_OPENED
+                                                         : ResultCode::OUTPUT_NOT_WRITTEN;
   report_plain(err, code);
   return code;
 }
@@ -45,12 +55,18 @@ ConversionNames name_conversion(std::string_view source_name) {
   return name_conversion(source_name, file_name_code_page());
 }
 
-ResultCode open_conversion(const std::string& source_name, ConversionNames& names,
-                           SourceFile& source) {
+ResultCode find_conversion_names(const std::string& source_name, ConversionNames& names) {
   const NameCodePage code_page = file_name_code_page();
   names = name_conversion(source_name, code_page);
-  if (names_equal_ignoring_case(source_name, names.output, code_page) ||
-      is_same_existing_file(source_name, names.output)) {
+  return names_equal_ignoring_case(source_name, names.output, code_page) ||
+                 is_same_existing_file(source_name, names.output)
+             ? ResultCode::SAME_FILE
+             : ResultCode::OK;
+}
+
+ResultCode open_conversion(const std::string& source_name, ConversionNames& names,
+                           SourceFile& source) {
+  if (find_conversion_names(source_name, names) == ResultCode::SAME_FILE) {
     return ResultCode::SAME_FILE;
   }
   source = open_source_file(source_name);
@@ -73,7 +89,18 @@ ResultCode convert_stream(ByteSource& source, ByteSink& output, const Conversion
   return result;
 }
 
-ResultCode convert_file(SourceFile& source, const ConversionNames& names, const Console& err) {
+ResultCode observe_conversion(std::string_view source_name, ByteSource& source,
+                              ConversionObserver& observer) {
+  // Nothing is kept of what it writes, so small blocks will do.
+  constexpr size_t kBlock = size_t{1} << 16;
+  DiscardSink discard;
+  TextReader reader = make_text_reader(source, kBlock);
+  TextWriter writer = make_text_writer(discard, kBlock);
+  return preprocess_file(reader, writer, name_conversion(source_name).base, Console{}, &observer);
+}
+
+ResultCode convert_file(SourceFile& source, const ConversionNames& names, const Console& err,
+                        FileIdentity& written) {
   const Interruptions interruptions;
   OutputFile output = create_output_file(names.output, source.identity);
   const ConversionRequest request{names.base, err, nullptr, source.size};
@@ -82,13 +109,16 @@ ResultCode convert_file(SourceFile& source, const ConversionNames& names, const 
                           : open_failure(err, output.status);
   if (const int signal = interruptions.caught(); signal != 0) {
     output.bytes.reset();
-    output.beside.remove();
+    output.replacement.reset();
     end_by_signal(signal);
   }
-  if (output.status == OutputStatus::OPENED && keeps_what_was_written(result) &&
-      !put_output_in_place(output, names.output)) {
-    report_plain(err, ResultCode::OUTPUT_NOT_WRITTEN);
-    result = ResultCode::OUTPUT_NOT_WRITTEN;
+  if (output.status == OutputStatus::OPENED && keeps_what_was_written(result)) {
+    const PlaceStatus placed = put_output_in_place(output);
+    if (placed != PlaceStatus::PLACED) {
+      result = place_failure(err, placed);
+    } else {
+      written = written_file(output);
+    }
   }
   // Come while the file was put in place: it is whole, and it stays.
   if (const int signal = interruptions.caught(); signal != 0) {

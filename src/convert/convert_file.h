@@ -26,10 +26,14 @@ struct ConversionNames {
 ConversionNames name_conversion(std::string_view source_name, NameCodePage code_page);
 ConversionNames name_conversion(std::string_view source_name);
 
-// Opens the source once its names are found; SAME_FILE when the
+// Finds the names of the source's conversion; SAME_FILE when the
 // intermediate file would be the source itself (by name, or as the same
-// existing file), SOURCE_NOT_OPENED when it cannot be read, else OK.
-// Nothing is reported: the caller says it in its own form.
+// existing file), else OK. Nothing is reported.
+ResultCode find_conversion_names(const std::string& source_name, ConversionNames& names);
+
+// Opens the source once its names are found: as find_conversion_names,
+// and SOURCE_NOT_OPENED when it cannot be read. Nothing is reported: the
+// caller says it in its own form.
 ResultCode open_conversion(const std::string& source_name, ConversionNames& names,
                            SourceFile& source);
 
@@ -47,12 +51,19 @@ struct ConversionRequest {
 // the scanner, once.
 ResultCode convert_stream(ByteSource& source, ByteSink& output, const ConversionRequest& request);
 
+// Converts the source as vodiv -S does into nothing, for a tool that wants
+// only what the observer is told; the name is the source's as given.
+ResultCode observe_conversion(std::string_view source_name, ByteSource& source,
+                              ConversionObserver& observer);
+
 // vodiv's conversion of an opened source into its intermediate file. The
 // text goes to a new file that replaces the intermediate file whole once
 // it is finished, after a conversion error too; a failed read or write, a
 // signal or an exception removes that new file and leaves the intermediate
 // file as it was. Stopped by a signal, it ends the process as the signal
-// would have.
-ResultCode convert_file(SourceFile& source, const ConversionNames& names, const Console& err);
+// would have. `written` is the file left at the intermediate file's name,
+// unless none was (a device, or a failure that left the name as it was).
+ResultCode convert_file(SourceFile& source, const ConversionNames& names, const Console& err,
+                        FileIdentity& written);
 
 }  // namespace vodiv

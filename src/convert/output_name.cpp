@@ -1,13 +1,10 @@
 #include "convert/output_name.h"
 
+#include "host/shift_jis_encode.h"
+
 namespace vodiv {
 
 namespace {
-
-bool is_cp932_lead_byte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 bool is_cp932_trail_byte(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -18,8 +15,8 @@ bool is_cp932_trail_byte(char c) {
 // when no second byte can follow it, so a dot or a slash after it is still
 // one.
 size_t character_size(std::string_view text, size_t at, NameCodePage code_page) {
-  return code_page == NameCodePage::CP932 && is_cp932_lead_byte(text[at]) && at + 1 < text.size() &&
-                 is_cp932_trail_byte(text[at + 1])
+  return code_page == NameCodePage::CP932 && is_shift_jis_lead_byte(text[at]) &&
+                 at + 1 < text.size() && is_cp932_trail_byte(text[at + 1])
              ? 2
              : 1;
 }

@@ -1,6 +1,7 @@
 #include "convert/parallel_file.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -68,14 +69,9 @@ bool flush_block(TextWriter& intermediate) {
   return !intermediate.failed;
 }
 
-// Reads on this thread while the workers and the writer run; false when no
-// worker could be started, with nothing read.
-bool convert_with_threads(Workshop& workshop, TextReader& source, const ParallelPlan& plan,
+// Reads on this thread while the workers run, then waits for the writer.
+void convert_with_threads(Workshop& workshop, TextReader& source, const ParallelPlan& plan,
                           HostThread& writer) {
-  const ChunkWorkers workers(workshop, plan.workers);
-  if (workers.started() == 0) {
-    return false;
-  }
   // Reads of a quarter chunk make chunks of little more than chunk_size.
   source.read_size = std::max<size_t>(plan.chunk_size / 4, 1);
   try {
@@ -84,7 +80,77 @@ bool convert_with_threads(Workshop& workshop, TextReader& source, const Parallel
     stop_for_memory(workshop);
   }
   writer.join();
-  return true;
+}
+
+// The memory of every chunk in flight, had before anything is read: its
+// lines with the rest of the read that ended them, and their converted
+// text. Each is as large as its growth by doubling would make it, so that
+// lines shorter than a chunk need no more. A plan that this cannot be had
+// for is given up while a smaller one may still be tried.
+void reserve_chunks(ChunkRing& ring, size_t chunk_size) {
+  for (size_t slot = 0; slot < ring.slot_count(); ++slot) {
+    Chunk& chunk = ring.slot(slot);
+    chunk.input.reserve(2 * chunk_size);
+    chunk.output.reserve(2 * chunk_size);
+  }
+}
+
+// What one try at a plan needs; made before anything is read.
+struct Threads {
+  std::unique_ptr<Workshop> workshop;
+  std::unique_ptr<OrderedWriter> writing;
+  HostThread writer;
+  std::unique_ptr<ChunkWorkers> workers;
+};
+
+// What the conversion by threads works on.
+struct ParallelJob {
+  TextReader& source;
+  TextWriter& intermediate;
+  std::string_view base_name;
+  const Console& console;
+};
+
+// The workshop, its memory and every thread of the plan; false, with each
+// thread stopped again, when the memory or any of the threads cannot be
+// had, so that fewer threads, which need less, are tried instead.
+bool start_threads(Threads& threads, const ParallelJob& job, const ParallelPlan& plan) {
+  try {
+    threads.workshop = std::make_unique<Workshop>(plan, job.base_name, job.console.charset);
+    reserve_chunks(threads.workshop->ring, plan.chunk_size);
+    // The reader's block takes turns with the chunks' lines.
+    job.source.block.reserve(2 * plan.chunk_size);
+    threads.writing = std::make_unique<OrderedWriter>(
+        OrderedWriter{*threads.workshop, job.intermediate, job.console});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!threads.writer.start(write_in_order, threads.writing.get(), kThreadStackSize)) {
+    return false;
+  }
+  try {
+    threads.workers = std::make_unique<ChunkWorkers>(*threads.workshop, plan.workers);
+  } catch (const std::bad_alloc&) {
+    threads.workers.reset();
+  }
+  if (threads.workers != nullptr && threads.workers->started() == plan.workers) {
+    return true;
+  }
+  threads.workers.reset();  // stops and joins those started
+  {
+    const std::lock_guard<std::mutex> lock(threads.workshop->mutex);
+    stop_all(*threads.workshop);
+  }
+  threads.writer.join();
+  return false;
+}
+
+// Half the workers, and the chunks in flight that go with them.
+ParallelPlan with_fewer_workers(const ParallelPlan& plan) {
+  ParallelPlan fewer = plan;
+  fewer.workers = plan.workers / 2;
+  fewer.chunks_in_flight = kChunksPerWorker * fewer.workers + 2;
+  return fewer;
 }
 
 }  // namespace
@@ -118,26 +184,20 @@ ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermedi
     report_plain(console, ResultCode::OUTPUT_NOT_WRITTEN);
     return ResultCode::OUTPUT_NOT_WRITTEN;
   }
-  Workshop workshop(plan, base_name, console.charset);
-  OrderedWriter writing{workshop, intermediate, console};
-  HostThread writer;
-  bool threaded = writer.start(write_in_order, &writing, kThreadStackSize);
-  if (threaded && !convert_with_threads(workshop, source, plan, writer)) {
-    {
-      const std::lock_guard<std::mutex> lock(workshop.mutex);
-      stop_all(workshop);
+  // Where memory or threads are short, fewer threads are tried before one.
+  for (ParallelPlan tried = plan; tried.workers > 0; tried = with_fewer_workers(tried)) {
+    Threads threads;
+    if (!start_threads(threads, ParallelJob{source, intermediate, base_name, console}, tried)) {
+      continue;
     }
-    writer.join();
-    threaded = false;
+    convert_with_threads(*threads.workshop, source, tried, threads.writer);
+    threads.workers.reset();
+    if (threads.workshop->progress.out_of_memory) {
+      throw std::bad_alloc();
+    }
+    return threads.workshop->progress.result;
   }
-  // Without threads to be had, one will do.
-  if (!threaded) {
-    return preprocess_file(source, intermediate, base_name, console);
-  }
-  if (workshop.progress.out_of_memory) {
-    throw std::bad_alloc();
-  }
-  return workshop.progress.result;
+  return preprocess_file(source, intermediate, base_name, console);
 }
 
 }  // namespace vodiv

@@ -48,8 +48,10 @@ ParallelPlan plan_conversion_here(uint64_t source_size);
 // preprocess_file with the source split at line feeds into chunks that
 // threads convert at once. The result, the intermediate text and every byte
 // written to the console are those of preprocess_file. Nothing but the plan
-// decides the path; with no workers, or when no thread can be started, this
-// is preprocess_file. Memory that cannot be had in any thread is
+// decides the path; with no workers this is preprocess_file. Where the
+// memory of the chunks in flight or any of the threads cannot be had
+// before anything is read, half the workers are tried, down to none, which
+// is preprocess_file. Memory that cannot be had later, in any thread, is
 // std::bad_alloc here, once every thread has stopped.
 ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermediate,
                                        std::string_view base_name, const Console& console,

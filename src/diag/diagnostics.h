@@ -48,6 +48,12 @@ class ConversionObserver {
   // failing line and goes on with the next, for a tool that shows every
   // error of a song. The compiler's conversion stops at the first.
   virtual bool resumes_after_error() { return false; }
+  // Told as each line begins, before anything of it, with what it begins
+  // in, and of each l command taken with its bytes: for a tool that keeps
+  // the state at places of the song as the conversion passes them.
+  virtual void line_begins(uint64_t /*line_number*/, const FileSettings& /*settings*/,
+                           bool /*in_string*/) {}
+  virtual void length_taken(std::string_view /*command*/) {}
 };
 
 // Everything a report needs, kept by the scanner for the whole file.

@@ -34,14 +34,14 @@ int fail(const Console& err, ResultCode code) {
 // Opens and converts the source, which is closed again before the compiler
 // runs.
 ResultCode convert_named_source(const std::string& source_name, ConversionNames& names,
-                                const Console& err) {
+                                const Console& err, FileIdentity& written) {
   SourceFile source;
   const ResultCode opened = open_conversion(source_name, names, source);
   if (is_failure(opened)) {
     report_plain(err, opened);
     return opened;
   }
-  return convert_file(source, names, err);
+  return convert_file(source, names, err, written);
 }
 
 }  // namespace
@@ -61,7 +61,9 @@ int run_driver(const std::vector<std::string_view>& arguments, const Console& ou
     return fail(err, ResultCode::NO_FILE_NAME);
   }
   ConversionNames names;
-  const ResultCode conversion_result = convert_named_source(command.source_name, names, err);
+  FileIdentity written;
+  const ResultCode conversion_result =
+      convert_named_source(command.source_name, names, err, written);
   if (is_failure(conversion_result)) {
     return code_number(conversion_result);
   }
@@ -72,8 +74,9 @@ int run_driver(const std::vector<std::string_view>& arguments, const Console& ou
   if (command.call_compiler) {
     compile_result = run_compiler(names.output, command.second_name, command.compiler_options);
   }
+  // Another run may have put its own file at the name meanwhile.
   if (command.delete_intermediate && compile_result == 0) {
-    remove_file(names.output);
+    remove_file_if_still(names.output, written);
   }
   return compile_result != 0 ? compile_result : code_number(conversion_result);
 }

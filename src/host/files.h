@@ -30,60 +30,69 @@ struct SourceFile {
 // The source, opened for binary reading.
 SourceFile open_source_file(const std::string& path);
 
-enum class OutputStatus : uint8_t { OPENED, SAME_FILE, NOT_OPENED };
+// NO_ROOM: the system has no room for a new file (no space, no inode,
+// the quota spent).
+enum class OutputStatus : uint8_t { OPENED, SAME_FILE, NOT_OPENED, NO_ROOM };
 
-// A file this run created beside the intermediate file, known by its name
-// alone. It is removed when this ends unless it was put in place first, so
-// a clean-up never touches a name that another run may have filled.
-class NewFile {
+// How a finished text took the intermediate file's name: REFUSED when the
+// name may not be replaced (a mount point, a sticky directory), FAILED when
+// the system failed while doing it (no space, an I/O error).
+enum class PlaceStatus : uint8_t { PLACED, REFUSED, FAILED };
+
+// What becomes of the text written once it is finished: it takes the
+// intermediate file's name. Gone before that, it leaves the name as it was
+// and nothing else behind.
+class Replacement {
  public:
-  NewFile() = default;
-  explicit NewFile(std::string name) : name_(std::move(name)) {}
-  ~NewFile() { remove(); }
-  NewFile(NewFile&& other) noexcept : name_(std::move(other.name_)) { other.name_.clear(); }
-  NewFile& operator=(NewFile&& other) noexcept {
-    if (this != &other) {
-      remove();
-      name_ = std::move(other.name_);
-      other.name_.clear();
-    }
-    return *this;
-  }
-  NewFile(const NewFile&) = delete;
-  NewFile& operator=(const NewFile&) = delete;
-
-  bool exists() const { return !name_.empty(); }
-  // Renames it over `path`, which is then this file whatever it was before
-  // (a file, a link); false when the system refuses, and it stays ours.
-  bool put_in_place(const std::string& path);
-  void remove();
-
- private:
-  std::string name_;
+  virtual ~Replacement() = default;
+  virtual PlaceStatus put_in_place() = 0;
+  // The file that holds the text, by which a later deletion knows it.
+  FileIdentity written;
 };
 
 struct OutputFile {
   OutputStatus status = OutputStatus::NOT_OPENED;
-  // Declared first so that it goes last: the file is closed before it is removed.
-  NewFile beside;                   // what is written, unless a device is written in place
-  std::unique_ptr<ByteSink> bytes;  // set when OPENED
+  // Declared first so that it goes last: what is written is closed first.
+  std::unique_ptr<Replacement> replacement;  // none for a device, written as it is
+  std::unique_ptr<ByteSink> bytes;           // set when OPENED
+};
+
+// What a test may choose of how the intermediate file is made.
+struct OutputChoices {
+  uint64_t seed = 0;  // picks the names drawn for new files
+  // A new file with no name until it is finished, where the system has them.
+  bool unnamed = true;
+  // Where a text to be copied over a file in place waits; "" for the
+  // system's temporary directory.
+  std::string staging_directory;
 };
 
 // The intermediate file, opened for binary writing. Whatever lies at the
 // path is looked at first, opened for writing but not emptied: the source
 // itself is SAME_FILE, whichever name led to it; a file that may not be
 // written, a directory or a pipe is NOT_OPENED, found without waiting. A
-// device is written as it is. Otherwise a new file is created beside it,
-// with a name no one else has, and the path keeps what it had until that
-// file is put in place. Only where the file there may be written but the
-// directory takes no new file, or would not let this user replace it (a
-// sticky one), is that file emptied and written instead, as the one way.
+// device is written as it is, through a link too. Otherwise a new file is
+// made beside it, with the permissions (and as root the owner) of the file
+// it replaces, and the path keeps what it had until that file is put in
+// place. Only where the file there may be written but the directory takes
+// no new file, or would not let this user replace it (a sticky one), is that
+// file written in place: the text waits in a temporary file and is copied
+// over once finished, and a link (symbolic, or a file of several names) is
+// refused instead.
+OutputFile create_output_file(const std::string& path, const FileIdentity& source,
+                              const OutputChoices& choices);
+// The same with this run's choices: names drawn from the time and process.
 OutputFile create_output_file(const std::string& path, const FileIdentity& source);
 
-// Puts what was written in place of the path, once it is finished. True as
-// well for a file written in place, which is there already.
-inline bool put_output_in_place(OutputFile& output, const std::string& path) {
-  return !output.beside.exists() || output.beside.put_in_place(path);
+// Puts what was written in place of the path, once it is finished. PLACED
+// as well for a device, which is written as it is.
+inline PlaceStatus put_output_in_place(OutputFile& output) {
+  return output.replacement == nullptr ? PlaceStatus::PLACED : output.replacement->put_in_place();
+}
+
+// The file a finished output left at its name; none for a device.
+inline FileIdentity written_file(const OutputFile& output) {
+  return output.replacement == nullptr ? FileIdentity{} : output.replacement->written;
 }
 
 // The name of a new file beside others, in a directory given as a path
@@ -96,7 +105,9 @@ std::string new_file_name(std::string_view directory, uint64_t seed, unsigned at
 // True only when both paths exist and name the same file (a link, say).
 bool is_same_existing_file(const std::string& first, const std::string& second);
 
-// Deletes a file by name; a failure is not reported.
-void remove_file(const std::string& path);
+// Deletes the file at the path only while it is still the one given, so
+// that a file another run put there since is kept; a failure is not
+// reported.
+void remove_file_if_still(const std::string& path, const FileIdentity& identity);
 
 }  // namespace vodiv

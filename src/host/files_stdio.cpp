@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "host/files.h"
 
 // The parts of the host layer that the C library covers on every system.
@@ -18,10 +16,6 @@ uint64_t mixed(uint64_t value) {
 }
 
 }  // namespace
-
-void remove_file(const std::string& path) {
-  std::remove(path.c_str());
-}
 
 std::string new_file_name(std::string_view directory, uint64_t seed, unsigned attempt) {
   // Lower case and digits only, so that no file system folds two names

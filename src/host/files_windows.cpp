@@ -9,9 +9,15 @@
 #include <utility>
 
 #include "host/files.h"
+#include "host/handle_windows.h"
 #include "host/signals.h"
 
 namespace vodiv {
+
+FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
 
 namespace {
 
@@ -80,90 +86,6 @@ class FileSink final : public ByteSink {
   HANDLE handle_;
 };
 
-FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber,
-          (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// What lies at the intermediate file's path.
-enum class Found : uint8_t { NOTHING, REGULAR_FILE, DEVICE, SOURCE, OTHER };
-
-Found what_is_there(HANDLE handle, const FileIdentity& source) {
-  const DWORD type = GetFileType(handle);
-  if (type == FILE_TYPE_CHAR) {
-    return Found::DEVICE;
-  }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (type != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
-    return Found::OTHER;
-  }
-  const FileIdentity identity = identity_of(info);
-  return identity.volume == source.volume && identity.index == source.index ? Found::SOURCE
-                                                                            : Found::REGULAR_FILE;
-}
-
-OutputFile written_in_place(HANDLE handle) {
-  OutputFile output;
-  output.status = OutputStatus::OPENED;
-  output.bytes = std::make_unique<FileSink>(handle);
-  return output;
-}
-
-// The path up to its last separator, read in the ANSI code page, so that a
-// second byte 0x5C of a double-byte character is not taken for one.
-std::string_view directory_of(std::string_view path) {
-  size_t end = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    const char c = path[i];
-    if (c == '\\' || c == '/' || c == ':') {
-      end = i + 1;
-    } else if (IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < path.size() &&
-               static_cast<BYTE>(path[i + 1]) >= 0x40) {
-      ++i;
-    }
-  }
-  return path.substr(0, end);
-}
-
-// A new file in the folder of `path`, with a name that no file had; the
-// folder's permissions apply, as for any new file. INVALID_HANDLE_VALUE
-// with `failure` set to the reason when it cannot be made.
-HANDLE create_beside(const std::string& path, NewFile& beside, DWORD& failure) {
-  constexpr unsigned kAttempts = 64;
-  LARGE_INTEGER counter = {};
-  QueryPerformanceCounter(&counter);
-  const uint64_t seed = (static_cast<uint64_t>(GetCurrentProcessId()) << 40) ^
-                        static_cast<uint64_t>(counter.QuadPart);
-  for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
-    std::string name = new_file_name(directory_of(path), seed, attempt);
-    const HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      beside = NewFile(std::move(name));
-      return handle;
-    }
-    failure = GetLastError();
-    if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS) {
-      return INVALID_HANDLE_VALUE;
-    }
-  }
-  return INVALID_HANDLE_VALUE;
-}
-
-// Names are typed in the ANSI code page; MoveFileExW is given them as the
-// system itself reads them.
-std::wstring wide_name(const std::string& name) {
-  const int size =
-      MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) {
-    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
-  }
-  return wide;
-}
-
 }  // namespace
 
 bool slash_starts_paths() {
@@ -188,58 +110,8 @@ SourceFile open_source_file(const std::string& path) {
           (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
 }
 
-OutputFile create_output_file(const std::string& path, const FileIdentity& source) {
-  // Opened without being created or emptied, to learn what lies there and
-  // whether it may be written, as the file there would have to be.
-  OutputFile output;
-  const HANDLE there = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (there == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return output;
-  }
-  const Found found = there == INVALID_HANDLE_VALUE ? Found::NOTHING : what_is_there(there, source);
-  if (found == Found::DEVICE) {
-    return written_in_place(there);
-  }
-  if (found == Found::SOURCE || found == Found::OTHER) {
-    CloseHandle(there);
-    output.status = found == Found::SOURCE ? OutputStatus::SAME_FILE : OutputStatus::NOT_OPENED;
-    return output;
-  }
-  DWORD failure = 0;
-  const HANDLE handle = create_beside(path, output.beside, failure);
-  if (handle != INVALID_HANDLE_VALUE) {
-    if (there != INVALID_HANDLE_VALUE) {
-      CloseHandle(there);
-    }
-    output.status = OutputStatus::OPENED;
-    output.bytes = std::make_unique<FileSink>(handle);
-    return output;
-  }
-  // A folder that takes no new file, with a file in it that may be
-  // written: that file is written as before, since it may be.
-  if (found == Found::REGULAR_FILE && failure == ERROR_ACCESS_DENIED && SetEndOfFile(there)) {
-    return written_in_place(there);
-  }
-  if (there != INVALID_HANDLE_VALUE) {
-    CloseHandle(there);
-  }
-  return output;
-}
-
-bool NewFile::put_in_place(const std::string& path) {
-  if (!MoveFileExW(wide_name(name_).c_str(), wide_name(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return false;
-  }
-  name_.clear();
-  return true;
-}
-
-void NewFile::remove() {
-  if (!name_.empty()) {
-    DeleteFileA(name_.c_str());
-    name_.clear();
-  }
+std::unique_ptr<ByteSink> make_file_sink(HANDLE handle) {
+  return std::make_unique<FileSink>(handle);
 }
 
 bool is_same_existing_file(const std::string& first, const std::string& second) {

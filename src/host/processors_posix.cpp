@@ -55,8 +55,8 @@ unsigned processors_in_mask() {
 // Where the unified (v2) hierarchy is mounted, or "". Each line of the
 // mount table is the device, the mount point, the type and more, split by
 // spaces; a space inside a mount point is written as \040.
-std::string cgroup2_mount() {
-  const std::string mounts = file_text("/proc/self/mounts");
+std::string cgroup2_mount(const std::string& root) {
+  const std::string mounts = file_text(root + "/proc/self/mounts");
   std::string_view text = mounts;
   std::string_view line;
   while (next_line(text, line)) {
@@ -71,8 +71,8 @@ std::string cgroup2_mount() {
 }
 
 // This process's group in the unified hierarchy ("/" or "/a/b"), or "".
-std::string cgroup2_group() {
-  const std::string membership = file_text("/proc/self/cgroup");
+std::string cgroup2_group(const std::string& root) {
+  const std::string membership = file_text(root + "/proc/self/cgroup");
   std::string_view text = membership;
   std::string_view line;
   while (next_line(text, line)) {
@@ -85,15 +85,15 @@ std::string cgroup2_group() {
 
 // The smallest quota of this process's control group and those above it,
 // which all bind it; 0 when none sets one.
-unsigned processors_of_cgroup() {
-  const std::string mount = cgroup2_mount();
-  std::string group = cgroup2_group();
+unsigned processors_of_cgroup(const std::string& root) {
+  const std::string mount = cgroup2_mount(root);
+  std::string group = cgroup2_group(root);
   if (mount.empty() || group.empty()) {
     return 0;
   }
   unsigned least = 0;
   for (;;) {
-    const unsigned quota = processors_of_quota(file_text(mount + group + "/cpu.max"));
+    const unsigned quota = processors_of_quota(file_text(root + mount + group + "/cpu.max"));
     if (quota != 0 && (least == 0 || quota < least)) {
       least = quota;
     }
@@ -125,10 +125,13 @@ unsigned processors_of_quota(std::string_view cpu_max) {
   return static_cast<unsigned>(std::min<unsigned long long>(processors, 1u << 16));
 }
 
-unsigned usable_processors() {
-  const unsigned in_mask = processors_in_mask();
-  const unsigned by_quota = processors_of_cgroup();
+unsigned usable_processors(const std::string& root, unsigned in_mask) {
+  const unsigned by_quota = processors_of_cgroup(root);
   return by_quota != 0 ? std::min(in_mask, by_quota) : in_mask;
+}
+
+unsigned usable_processors() {
+  return usable_processors("", processors_in_mask());
 }
 
 }  // namespace vodiv

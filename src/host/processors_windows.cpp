@@ -20,6 +20,10 @@ unsigned usable_processors() {
   return static_cast<unsigned>(std::bitset<sizeof(DWORD_PTR) * 8>(process).count());
 }
 
+unsigned usable_processors(const std::string&, unsigned in_mask) {
+  return in_mask;
+}
+
 // Windows has no cgroups; a job object's rate limit is not looked at.
 unsigned processors_of_quota(std::string_view) {
   return 0;

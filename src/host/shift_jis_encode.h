@@ -14,6 +14,12 @@ namespace vodiv {
 // with it: the text around it reads exactly as it would without it.
 inline constexpr char kUnheldCharacter = '\xFF';
 
+// A byte that starts a Shift_JIS character of two bytes.
+constexpr bool is_shift_jis_lead_byte(char byte) {
+  const auto value = static_cast<uint8_t>(byte);
+  return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
+}
+
 // How many bytes one character takes in the UTF-8 text and in its Shift_JIS;
 // one byte in all, as there is one for every character of a document.
 struct EncodedCharacter {

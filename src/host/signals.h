@@ -4,8 +4,11 @@
 
 namespace vodiv {
 
-// While one lives, SIGINT, SIGTERM, SIGHUP and SIGPIPE (Ctrl-C and
-// Ctrl-Break on Windows) no longer end the process: the first of them is recorded, and
+// While one lives, the signals sent from outside that would end the
+// process (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGALRM and
+// the like; Ctrl-C and Ctrl-Break on Windows) no longer end it, and
+// SIGXFSZ is ignored, so a write past the file size limit fails: the first
+// of them is recorded, and
 // from then on the files of this layer fail every read and write and the
 // console stays silent, so a conversion stops at its next block without a
 // misleading report. A signal ignored when the tool started stays ignored.

@@ -10,8 +10,42 @@ namespace vodiv {
 
 namespace {
 
-// SIGPIPE comes when the console is a pipe whose reader has gone.
-constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default ends the process and that comes from outside
+// it, so that none of them leaves a new file behind; SIGPIPE comes when the
+// console is a pipe whose reader has gone. The faults a program makes
+// itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) are
+// left to end it at once.
+constexpr int kInterruptingSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP,  SIGPIPE,   SIGQUIT, SIGUSR1,
+    SIGUSR2,   SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// The real-time signals, also ending the process by default, are numbered
+// at run time.
+constexpr size_t kMostRealTime = 64;
+constexpr size_t kMostCaught = std::size(kInterruptingSignals) + kMostRealTime;
+
+size_t interrupting_signals(int (&numbers)[kMostCaught]) {
+  size_t count = 0;
+  for (const int number : kInterruptingSignals) {
+    numbers[count++] = number;
+  }
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int number = SIGRTMIN; number <= SIGRTMAX && count < kMostCaught; ++number) {
+    numbers[count++] = number;
+  }
+#endif
+  return count;
+}
 
 // The first interrupting signal caught while an Interruptions object lives,
 // else 0. A signal handler can tell the rest of the program something only
@@ -31,8 +65,14 @@ bool interrupted() {
 }
 
 struct Interruptions::Previous {
-  struct sigaction actions[std::size(kInterruptingSignals)];
-  bool replaced[std::size(kInterruptingSignals)] = {};
+  int numbers[kMostCaught] = {};
+  size_t count = 0;
+  struct sigaction actions[kMostCaught];
+  bool replaced[kMostCaught] = {};
+  // A write past the file size limit fails instead of ending the process,
+  // so that the new file is removed and the failure told.
+  struct sigaction size_limit;
+  bool size_limit_replaced = false;
 };
 
 Interruptions::Interruptions() : previous_(std::make_unique<Previous>()) {
@@ -42,21 +82,30 @@ Interruptions::Interruptions() : previous_(std::make_unique<Previous>()) {
   sigfillset(&action.sa_mask);
   // No SA_RESTART: a write that waits on a slow device ends at the signal.
   action.sa_flags = 0;
-  for (size_t i = 0; i < std::size(kInterruptingSignals); ++i) {
-    struct sigaction& previous = previous_->actions[i];
-    if (sigaction(kInterruptingSignals[i], nullptr, &previous) != 0 ||
-        previous.sa_handler == SIG_IGN) {
+  Previous& previous = *previous_;
+  previous.count = interrupting_signals(previous.numbers);
+  for (size_t i = 0; i < previous.count; ++i) {
+    if (sigaction(previous.numbers[i], nullptr, &previous.actions[i]) != 0 ||
+        previous.actions[i].sa_handler == SIG_IGN) {
       continue;
     }
-    previous_->replaced[i] = sigaction(kInterruptingSignals[i], &action, nullptr) == 0;
+    previous.replaced[i] = sigaction(previous.numbers[i], &action, nullptr) == 0;
   }
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  previous.size_limit_replaced = sigaction(SIGXFSZ, &ignore, &previous.size_limit) == 0;
 }
 
 Interruptions::~Interruptions() {
-  for (size_t i = 0; i < std::size(kInterruptingSignals); ++i) {
-    if (previous_->replaced[i]) {
-      sigaction(kInterruptingSignals[i], &previous_->actions[i], nullptr);
+  const Previous& previous = *previous_;
+  for (size_t i = 0; i < previous.count; ++i) {
+    if (previous.replaced[i]) {
+      sigaction(previous.numbers[i], &previous.actions[i], nullptr);
     }
+  }
+  if (previous.size_limit_replaced) {
+    sigaction(SIGXFSZ, &previous.size_limit, nullptr);
   }
   caught_signal = 0;
 }

@@ -11,8 +11,6 @@ namespace vodiv {
 
 namespace {
 
-constexpr char kCtrlZ = '\x1A';
-
 // The first carriage return or Ctrl-Z in [data, data + size), or size.
 size_t find_return_or_end_mark(const char* data, size_t size) {
   size_t pos = 0;

@@ -24,6 +24,9 @@ struct TextReader {
 
 enum class ReadStatus : uint8_t { LINES, END, FAILED };
 
+// The byte that ends the text in text mode.
+inline constexpr char kCtrlZ = '\x1A';
+
 // Every stretch handed out is followed by this many readable bytes, so a
 // search may look at sixteen bytes at a time without running off the block.
 constexpr size_t kTextPadding = 16;

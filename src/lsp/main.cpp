@@ -9,9 +9,10 @@
 #include "check/options.h"
 #include "host/console.h"
 #include "host/standard_input.h"
-#include "lsp/lsp_messages.h"
-#include "lsp/server.h"
-#include "lsp/transport.h"
+#include "lsp/features/lsp_messages.h"
+#include "lsp/session/server.h"
+#include "lsp/transport/transport.h"
+#include "lsp/transport/transport_messages.h"
 
 namespace {
 

@@ -33,6 +33,13 @@ inline bool is_failure(ResultCode code) {
   return code != ResultCode::OK && code != ResultCode::WARNING;
 }
 
+// What a reading makes of a command or construct.
+enum class Verdict : uint8_t {
+  TAKEN,        // it sets what it sets, or converts
+  PASSED_OVER,  // not the command: its bytes are ordinary text
+  FAILS,        // it raises an error
+};
+
 inline int code_number(ResultCode code) {
   return static_cast<int>(code);
 }

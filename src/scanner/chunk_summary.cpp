@@ -1,9 +1,6 @@
 #include "scanner/chunk_summary.h"
 
-#include "brace/brace.h"
-#include "mml/count_notation.h"
 #include "scanner/count_commands.h"
-#include "scanner/lexing.h"
 #include "scanner/line_walker.h"
 
 namespace vodiv {
@@ -11,10 +8,11 @@ namespace vodiv {
 namespace {
 
 // The light pass as a visitor of the line walker: it notes what the
-// commands set and converts nothing.
-class ChunkReader {
+// commands set and converts nothing. Without the settings, which depend on
+// the chunks before, commands and constructs are judged by their bytes.
+class LightPass {
  public:
-  explicit ChunkReader(ChunkSummary& summary) : summary_(summary) {}
+  explicit LightPass(ChunkSummary& summary) : summary_(summary) {}
 
   // Whether a C is taken depends on the chunks before; reading it does not,
   // so C is looked at everywhere in part MML.
@@ -36,53 +34,40 @@ class ChunkReader {
 
   // Only a file's first C with a number is taken, and whether that is this
   // one depends on the chunks before: so the chunk's first one is recorded,
-  // valid or not, and every later one is ordinary text.
-  bool whole_note(LineText& line, size_t& pos) {
-    if (summary_.whole_note_command == WholeNoteCommand::NONE) {
-      const CommandNumber number = read_whole_note_number(line.text, pos);
-      if (number.taken) {
-        const bool valid = !number.bad_hex && !number.fourth_digit && number.value <= 255;
-        summary_.whole_note_command = valid ? WholeNoteCommand::VALID : WholeNoteCommand::INVALID;
-        summary_.whole_note_count = static_cast<uint8_t>(valid ? number.value : 0);
-      }
+  // valid or not, and to this pass every C is its letter alone.
+  Step whole_note(LineText&, const CommandEvent& event) {
+    if (summary_.whole_note_command == WholeNoteCommand::NONE &&
+        event.verdict != Verdict::PASSED_OVER) {
+      const bool valid = event.verdict == Verdict::TAKEN;
+      summary_.whole_note_command = valid ? WholeNoteCommand::VALID : WholeNoteCommand::INVALID;
+      summary_.whole_note_count = static_cast<uint8_t>(valid ? event.read.value : 0);
     }
-    ++pos;
-    return true;
+    return Step::PAST_LETTER;
   }
 
-  bool length(LineText& line, size_t& pos) {
-    const CommandNumber number = read_length_number(line.text, pos);
-    if (number.bad_hex || number.fourth_digit) {
-      return stop_at(line, pos);
+  Step length(LineText&, const CommandEvent& event) {
+    if (event.verdict == Verdict::FAILS) {
+      return stop();
     }
-    if (number.taken) {
-      LengthCommand& length = summary_.length;
-      length.number = number.value;
-      length.sharp = number.sharp;
-      length.dots = number.dots;
-      length.after_whole_note_command = summary_.whole_note_command == WholeNoteCommand::VALID;
+    if (event.verdict == Verdict::TAKEN) {
+      summary_.length =
+          LengthCommand{event.read, summary_.whole_note_command == WholeNoteCommand::VALID};
       summary_.has_length_command = true;
     }
-    pos = number.end;
-    return true;
+    return Step::PAST;
   }
 
-  bool construct(LineText& line, size_t& pos) {
-    const size_t end = brace_construct_end(line.text, pos);
-    if (end == std::string_view::npos) {
-      return stop_at(line, pos);
-    }
-    pos = end;
-    return true;
+  template <class Reading>
+  Step construct(LineText&, const Reading& reading) {
+    return reading.verdict() == Verdict::FAILS ? stop() : Step::PAST;
   }
 
  private:
   // What cannot be read ends the conversion; the rest of the line says
   // nothing more, but the lines after it are still counted.
-  bool stop_at(LineText& line, size_t& pos) {
+  Step stop() {
     summary_.stops = true;
-    pos = find_in_line(line.text, pos, '\n');
-    return true;
+    return Step::LEAVE_LINE;
   }
 
   ChunkSummary& summary_;
@@ -94,8 +79,8 @@ ChunkSummary summarize_chunk(std::string_view lines, bool starts_in_string) {
   ChunkSummary summary;
   summary.starts_in_string = starts_in_string;
   bool in_string = starts_in_string;
-  ChunkReader reader(summary);
-  walk_lines(lines, in_string, reader);
+  LightPass pass(summary);
+  walk_lines(lines, in_string, pass);
   summary.ends_in_string = in_string;
   return summary;
 }
@@ -119,14 +104,15 @@ bool carry_over(const ChunkSummary& summary, CarriedState& state) {
     settings.whole_note_count = summary.whole_note_count;
   }
   if (summary.has_length_command) {
+    // The l is judged again now that the whole-note count is known.
     const LengthCommand& length = summary.length;
     const uint8_t whole =
         length.after_whole_note_command ? settings.whole_note_count : whole_before;
-    const Clocks clocks = length_to_clocks(length.number, !length.sharp, whole, length.dots);
-    if (clocks.value > 255) {
+    const CommandVerdict judged = judge_length(length.number, &whole);
+    if (judged.verdict == Verdict::FAILS) {
       return false;
     }
-    settings.default_note_count = static_cast<uint8_t>(clocks.value);
+    settings.default_note_count = static_cast<uint8_t>(judged.clocks.value);
   }
   state.in_string = summary.ends_in_string;
   return !summary.stops;

@@ -6,16 +6,15 @@
 #include <string_view>
 
 #include "mml/settings.h"
+#include "scanner/count_commands.h"
 #include "scanner/scanner.h"
 
 namespace vodiv {
 
-// An `l` command as written, to be worked out with the whole-note count in
+// An `l` command as written, to be judged with the whole-note count in
 // force where it stands.
 struct LengthCommand {
-  int16_t number = 0;
-  bool sharp = false;
-  size_t dots = 0;
+  CommandNumber number;
   bool after_whole_note_command = false;  // after the chunk's first C with a number
 };
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "mml/count_notation.h"
-
 namespace vodiv {
 
 namespace {
@@ -19,41 +17,56 @@ void read_number(std::string_view text, size_t pos, CommandNumber& number) {
   number.end = written.end;
 }
 
-// A command's fault: its code and the bytes the report marks.
-struct CommandFault {
-  ResultCode code;
-  size_t command_pos;
-  size_t end;
-};
-
-// Scanner errors echo the line converted so far and point at the command.
-ResultCode fail_command(Scanner& scanner, LineText& line_text, const CommandFault& fault,
-                        const OutputLine& output_line) {
-  const size_t at = fault.command_pos;
-  const std::string_view line = line_text.line(at);
-  report_source_error(scanner.diagnostics,
-                      SourceError{fault.code, output_line.text(), PointerForm::RIGHT,
-                                  line.substr(at), at, at, std::min(fault.end, line.size()), 0});
-  return fault.code;
+CommandVerdict fails(ResultCode code, size_t end) {
+  return CommandVerdict{Verdict::FAILS, code, end, {}};
 }
 
-void consume(std::string_view text, size_t& read_pos, size_t end, OutputLine& output_line) {
-  output_line.block.append(text.data() + read_pos, end - read_pos);
-  read_pos = end;
+// Every field is given, so that the event is written once.
+CommandEvent make_event(char letter, size_t letter_pos, const FieldSpan& number_span,
+                        const CommandNumber& number, const CommandVerdict& judged) {
+  return CommandEvent{
+      letter,           letter_pos,     number.end,
+      number_span,      judged.verdict, judged.code,
+      judged.fault_end, number,         Clocks{judged.clocks.value, judged.clocks.warnings}};
 }
 
 }  // namespace
 
-CommandNumber read_whole_note_number(std::string_view text, size_t letter_pos) {
+CommandEvent read_whole_note_command(std::string_view text, size_t letter_pos) {
   CommandNumber number;
   read_number(text, letter_pos + 1, number);
   if (!number.taken) {
     number.end = letter_pos + 1;
   }
-  return number;
+  CommandVerdict judged;
+  if (number.bad_hex) {
+    judged = fails(ResultCode::BAD_HEX, number.end);
+  } else if (number.fourth_digit || number.value > 255) {
+    judged = fails(ResultCode::NUMBER_OVER_255, number.fault_end());
+  } else {
+    judged.verdict = number.taken ? Verdict::TAKEN : Verdict::PASSED_OVER;
+  }
+  return make_event('C', letter_pos, FieldSpan{letter_pos + 1, number.end}, number, judged);
 }
 
-CommandNumber read_length_number(std::string_view text, size_t letter_pos) {
+CommandVerdict judge_length(const CommandNumber& number, const uint8_t* whole_note_count) {
+  if (number.bad_hex) {
+    return fails(ResultCode::BAD_HEX, number.end);
+  }
+  Clocks clocks;
+  if (number.taken && whole_note_count != nullptr) {
+    clocks = length_to_clocks(number.value, !number.sharp, *whole_note_count, number.dots);
+  }
+  if (number.fourth_digit || clocks.value > 255) {
+    // The warnings come before the error.
+    return CommandVerdict{Verdict::FAILS, ResultCode::NUMBER_OVER_255, number.fault_end(), clocks};
+  }
+  return CommandVerdict{number.taken ? Verdict::TAKEN : Verdict::PASSED_OVER, ResultCode::OK, 0,
+                        clocks};
+}
+
+CommandEvent read_length_command(std::string_view text, size_t letter_pos,
+                                 const FileSettings* settings) {
   CommandNumber number;
   size_t pos = letter_pos + 1;
   number.sharp = pos < text.size() && text[pos] == '#';
@@ -61,56 +74,37 @@ CommandNumber read_length_number(std::string_view text, size_t letter_pos) {
   read_number(text, pos, number);
   if (!number.taken && !number.sharp) {
     number.end = letter_pos + 1;  // a bare l: dots after it stay ordinary text
-    return number;
+  } else {
+    number.taken = true;
+    if (!number.bad_hex) {
+      number.dots = count_dots(text, number.end);
+      number.end += number.dots;
+    }
   }
-  number.taken = true;
-  if (!number.bad_hex) {
-    number.dots = count_dots(text, number.end);
-    number.end += number.dots;
-  }
-  return number;
+  const CommandVerdict judged =
+      judge_length(number, settings != nullptr ? &settings->whole_note_count : nullptr);
+  return make_event('l', letter_pos, FieldSpan{pos, std::max(pos, number.end - number.dots)},
+                    number, judged);
 }
 
-ResultCode take_whole_note_command(Scanner& scanner, LineText& line, size_t& read_pos,
-                                   OutputLine& output_line) {
-  const CommandNumber number = read_whole_note_number(line.text, read_pos);
-  if (number.bad_hex) {
-    return fail_command(scanner, line, {ResultCode::BAD_HEX, read_pos, number.end}, output_line);
+ResultCode convert_command(Scanner& scanner, LineText& line, const CommandEvent& event,
+                           const OutputLine& output_line) {
+  for (unsigned warning = 0; warning < event.clocks.warnings; ++warning) {
+    report_warning(scanner.diagnostics, event.start, event.end);
   }
-  if (number.fourth_digit || number.value > 255) {
-    return fail_command(scanner, line, {ResultCode::NUMBER_OVER_255, read_pos, number.fault_end()},
-                        output_line);
+  if (event.verdict == Verdict::FAILS) {
+    // Scanner errors echo the line converted so far and point at the command.
+    const size_t at = event.start;
+    const std::string_view text = line.line(at);
+    report_source_error(
+        scanner.diagnostics,
+        SourceError{event.code, output_line.text(), PointerForm::RIGHT, text.substr(at), at, at,
+                    std::min(event.fault_end, text.size()), 0});
+    return event.code;
   }
-  if (number.taken) {
-    FileSettings& settings = scanner.carried.settings;
-    settings.whole_note_count = static_cast<uint8_t>(number.value);
-    settings.whole_count_set = true;
+  if (event.verdict == Verdict::TAKEN) {
+    apply_command(event, scanner.carried.settings);
   }
-  // A C without a number is not the command; a later one still counts.
-  consume(line.text, read_pos, number.end, output_line);
-  return ResultCode::OK;
-}
-
-ResultCode take_length_command(Scanner& scanner, LineText& line, size_t& read_pos,
-                               OutputLine& output_line) {
-  const CommandNumber number = read_length_number(line.text, read_pos);
-  if (number.bad_hex) {
-    return fail_command(scanner, line, {ResultCode::BAD_HEX, read_pos, number.end}, output_line);
-  }
-  FileSettings& settings = scanner.carried.settings;
-  if (number.taken) {
-    const Clocks clocks =
-        length_to_clocks(number.value, !number.sharp, settings.whole_note_count, number.dots);
-    for (unsigned warning = 0; warning < clocks.warnings; ++warning) {
-      report_warning(scanner.diagnostics, read_pos, number.end);
-    }
-    if (number.fourth_digit || clocks.value > 255) {
-      return fail_command(scanner, line,
-                          {ResultCode::NUMBER_OVER_255, read_pos, number.fault_end()}, output_line);
-    }
-    settings.default_note_count = static_cast<uint8_t>(clocks.value);
-  }
-  consume(line.text, read_pos, number.end, output_line);
   return ResultCode::OK;
 }
 

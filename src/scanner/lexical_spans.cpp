@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "brace/brace_reader.h"
 #include "scanner/count_commands.h"
 #include "scanner/lexing.h"
 #include "scanner/line_walker.h"
@@ -36,47 +35,32 @@ class SpanReader {
 
   void lexical_span(std::string_view, const LexicalSpan& span) { spans_.push_back(span); }
 
-  bool whole_note(LineText& line, size_t& pos) {
-    const CommandNumber number = read_whole_note_number(line.text, pos);
-    if (!number.taken) {
-      ++pos;  // a C alone is ordinary text
-      return true;
+  Step whole_note(LineText& line, const CommandEvent& event) {
+    const Step step = take_command(line.text, event);
+    if (event.verdict == Verdict::TAKEN) {
+      state_.whole_count_set = true;
     }
-    if (number.bad_hex || number.fourth_digit || number.value > 255) {
-      return leave_line(line.text, pos, number);
-    }
-    add(SpanKind::COMMAND, pos, number.end);
-    add(SpanKind::NUMBER, pos + 1, number.end);
-    state_.whole_count_set = true;
-    return went_on(line.text, pos, number.end);
+    return step;
   }
 
-  bool length(LineText& line, size_t& pos) {
-    const CommandNumber number = read_length_number(line.text, pos);
-    if (!number.taken) {
-      ++pos;  // so is a bare l
-      return true;
-    }
-    if (number.bad_hex || number.fourth_digit) {
-      return leave_line(line.text, pos, number);
-    }
-    add(SpanKind::COMMAND, pos, number.end);
-    add(SpanKind::NUMBER, pos + (number.sharp ? 2 : 1), number.end - number.dots);
-    return went_on(line.text, pos, number.end);
-  }
+  Step length(LineText& line, const CommandEvent& event) { return take_command(line.text, event); }
 
-  bool construct(LineText& line, size_t& pos) {
-    const std::string_view text = line.text;
-    const auto reading = read_brace<InPlaceTokens<0>>(text, pos, nullptr);
-    if (reading.failed) {
-      const size_t read_to = std::max(reading.fault.end, reading.body_end + 1);
-      add(SpanKind::CONSTRUCT, pos, std::min(read_to, find_in_line(text, pos, '\n')));
-      pos = find_in_line(text, pos, '\n');
-      return true;
+  template <class Reading>
+  Step construct(LineText& line, const Reading& reading) {
+    const size_t start = reading.brace_pos;
+    if (reading.verdict() == Verdict::FAILS) {
+      // Shown as far as it was read, and at least through its body.
+      const size_t read_to = std::max(reading.fault_end(), reading.body_end + 1);
+      add(SpanKind::CONSTRUCT, start, std::min(read_to, find_in_line(line.text, start, '\n')));
+      return Step::LEAVE_LINE;
     }
-    add(SpanKind::CONSTRUCT, pos, reading.end_pos);
-    add_suffix_numbers(text, reading.body_end + 1, reading.end_pos);
-    return went_on(text, pos, reading.end_pos);
+    add(SpanKind::CONSTRUCT, start, reading.end_pos);
+    const SuffixSpans& fields = reading.fields;
+    add(SpanKind::NUMBER, fields.number.start, fields.number.end);
+    for (size_t field = 0; field < fields.commas; ++field) {
+      add(SpanKind::NUMBER, fields.fields[field].start, fields.fields[field].end);
+    }
+    return past_unless_failed(start);
   }
 
  private:
@@ -86,48 +70,30 @@ class SpanReader {
     }
   }
 
+  // A command is shown with its number; one that fails as far as its
+  // report marks it, and the conversion reads nothing more of its line.
+  Step take_command(std::string_view text, const CommandEvent& event) {
+    if (event.verdict == Verdict::PASSED_OVER) {
+      return Step::PAST;  // a C or l alone is ordinary text
+    }
+    if (event.verdict == Verdict::FAILS) {
+      const size_t end = std::min(event.fault_end, find_in_line(text, event.start, '\n'));
+      add(SpanKind::COMMAND, event.start, end);
+      if (event.code != ResultCode::BAD_HEX) {
+        add(SpanKind::NUMBER, event.number.start, end);
+      }
+      return Step::LEAVE_LINE;
+    }
+    add(SpanKind::COMMAND, event.start, event.end);
+    add(SpanKind::NUMBER, event.number.start, event.number.end);
+    return past_unless_failed(event.start);
+  }
+
   // Past a command or construct that was read whole, unless the conversion
   // failed in it for its figures, and then past the line.
-  bool went_on(std::string_view text, size_t& pos, size_t end) {
-    const bool failed = fails_at_ && fails_at_(state_.line_number, pos);
-    pos = failed ? find_in_line(text, pos, '\n') : end;
-    return true;
-  }
-
-  // A command that cannot be read is shown as far as its report marks it,
-  // and the conversion reads nothing more of its line.
-  bool leave_line(std::string_view text, size_t& pos, const CommandNumber& number) {
-    const size_t line_end = find_in_line(text, pos, '\n');
-    const size_t end = std::min(number.fault_end(), line_end);
-    add(SpanKind::COMMAND, pos, end);
-    if (!number.bad_hex) {
-      add(SpanKind::NUMBER, pos + (number.sharp ? 2 : 1), end);
-    }
-    pos = line_end;
-    return true;
-  }
-
-  // The suffix as the reader took it: the length after an optional '#',
-  // its dots, then the comma fields, each of which may be empty.
-  void add_suffix_numbers(std::string_view text, size_t pos, size_t end) {
-    if (pos < end && text[pos] == '#') {
-      ++pos;
-    }
-    size_t start = pos;
-    while (pos < end && text[pos] != '.' && text[pos] != ',') {
-      ++pos;
-    }
-    add(SpanKind::NUMBER, start, pos);
-    while (pos < end && text[pos] == '.') {
-      ++pos;
-    }
-    while (pos < end) {
-      start = ++pos;
-      while (pos < end && text[pos] != ',') {
-        ++pos;
-      }
-      add(SpanKind::NUMBER, start, pos);
-    }
+  Step past_unless_failed(size_t start) {
+    const bool failed = fails_at_ && fails_at_(state_.line_number, start);
+    return failed ? Step::LEAVE_LINE : Step::PAST;
   }
 
   LexicalState& state_;

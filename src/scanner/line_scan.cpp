@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "brace/brace.h"
+#include "brace/brace_reader.h"
 #include "mml/notes.h"
 #include "scanner/count_commands.h"
 #include "scanner/lexing.h"
@@ -32,8 +33,11 @@ inline void copy_run(ByteBuffer& block, const char* from, size_t count) {
 }
 
 // The conversion as a visitor of the line walker: the bytes between the
-// commands are copied in runs, the commands write what they take, and a
-// construct is replaced by its expansion.
+// constructs are copied in runs, commands among them, and a construct is
+// replaced by its expansion. An observed conversion also tells each line's
+// start and each l command taken: a walker of its own, so that the
+// compiler's conversion pays nothing for it.
+template <bool kTellsLines>
 class LineConverter {
  public:
   LineConverter(Scanner& scanner, ByteBuffer& block) : scanner_(scanner), block_(block) {
@@ -46,6 +50,7 @@ class LineConverter {
   ResultCode code() const { return code_; }
 
   bool takes_whole_note() const { return !scanner_.carried.settings.whole_count_set; }
+  const FileSettings& settings() const { return scanner_.carried.settings; }
 
   bool resumes_after_error() {
     ConversionObserver* observer = scanner_.diagnostics.observer;
@@ -56,6 +61,10 @@ class LineConverter {
     ++scanner_.diagnostics.line_number;
     line_start_ = block_.size();
     copied_to_ = 0;
+    if constexpr (kTellsLines) {
+      scanner_.diagnostics.observer->line_begins(
+          scanner_.diagnostics.line_number, scanner_.carried.settings, scanner_.carried.in_string);
+    }
   }
 
   void line_ends(std::string_view text, size_t end) {
@@ -71,51 +80,74 @@ class LineConverter {
     scanner_.carried.settings.key_signature.entries[entry] = value;
   }
 
-  bool whole_note(LineText& line, size_t& pos) {
-    return take_command(line, pos, take_whole_note_command);
+  Step whole_note(LineText& line, const CommandEvent& event) { return take_command(line, event); }
+
+  Step length(LineText& line, const CommandEvent& event) {
+    const Step step = take_command(line, event);
+    // A bare l is no command: it takes only its letter.
+    if constexpr (kTellsLines) {
+      if (step == Step::PAST && event.verdict == Verdict::TAKEN && event.end > event.start + 1) {
+        scanner_.diagnostics.observer->length_taken(
+            line.text.substr(event.start, event.end - event.start));
+      }
+    }
+    return step;
   }
 
-  bool length(LineText& line, size_t& pos) { return take_command(line, pos, take_length_command); }
+  // The bytes before a construct are copied before it is read, so that
+  // its reading stays in registers up to its expansion.
+  void construct_begins(LineText& line, size_t brace_pos) {
+    copy_run(block_, line.text.data() + copied_to_, brace_pos - copied_to_);
+  }
 
-  bool construct(LineText& line, size_t& pos) {
-    copy_run(block_, line.text.data() + copied_to_, pos - copied_to_);
+  template <class Reading>
+  Step construct(LineText& line, const Reading& reading) {
+    const size_t brace_pos = reading.brace_pos;
+    size_t pos = brace_pos;
     OutputLine output_line{block_, line_start_};
-    const size_t brace_pos = pos;
     const size_t before = block_.size();
     scanner_.diagnostics.line = line.text;
     const ResultCode code =
-        expand_brace(line, pos, output_line, scanner_.carried.settings, scanner_.diagnostics);
+        expand_brace(reading, line, pos,
+                     BraceTarget{output_line, scanner_.carried.settings, scanner_.diagnostics});
+    if (is_failure(code)) {
+      return fail_line(code, output_line);
+    }
     copied_to_ = pos;
-    if (scanner_.diagnostics.observer != nullptr && !is_failure(code)) {
+    if (scanner_.diagnostics.observer != nullptr) {
       tell_expansion(line, brace_pos, pos, before);
     }
-    return went_on(code, output_line);
+    return Step::PAST;
   }
 
  private:
-  // Runs a command that writes what it takes itself, after the bytes passed
-  // over so far; an error of its own echoes the line converted so far.
-  template <class Command>
-  bool take_command(LineText& line, size_t& pos, Command command) {
-    copy_run(block_, line.text.data() + copied_to_, pos - copied_to_);
+  // A command's bytes pass unchanged, in the runs; one that fails echoes
+  // the line converted up to it.
+  Step take_command(LineText& line, const CommandEvent& event) {
+    if (!reports(event)) {
+      if (event.verdict == Verdict::TAKEN) {
+        apply_command(event, scanner_.carried.settings);
+      }
+      return Step::PAST;
+    }
+    if (event.verdict == Verdict::FAILS) {
+      copy_run(block_, line.text.data() + copied_to_, event.start - copied_to_);
+      copied_to_ = event.start;
+    }
     OutputLine output_line{block_, line_start_};
     scanner_.diagnostics.line = line.text;
-    const ResultCode code = command(scanner_, line, pos, output_line);
-    copied_to_ = pos;
-    return went_on(code, output_line);
+    const ResultCode code = convert_command(scanner_, line, event, output_line);
+    return is_failure(code) ? fail_line(code, output_line) : Step::PAST;
   }
 
   // An error ends the walk, with the failing line taken off the block.
-  bool went_on(ResultCode code, OutputLine& output_line) {
-    if (!is_failure(code)) {
-      return true;
-    }
+  Step fail_line(ResultCode code, OutputLine& output_line) {
     output_line.discard();
     code_ = code;
     if (!is_failure(scanner_.first_error)) {
       scanner_.first_error = code;
     }
-    return false;
+    return Step::END;
   }
 
   void tell_expansion(LineText& line, size_t brace_pos, size_t end_pos, size_t before) {
@@ -132,6 +164,14 @@ class LineConverter {
   ResultCode code_ = ResultCode::OK;
 };
 
+template <class Converter>
+ResultCode scan_with(Converter&& converter, Scanner& scanner, std::string_view lines) {
+  if (!walk_lines(lines, scanner.carried.in_string, converter)) {
+    return converter.code();
+  }
+  return scan_result(scanner);
+}
+
 }  // namespace
 
 Scanner make_scanner(const Console& console, std::string_view base_name,
@@ -144,11 +184,10 @@ Scanner make_scanner(const Console& console, std::string_view base_name,
 }
 
 ResultCode scan_text_lines(Scanner& scanner, std::string_view lines, ByteBuffer& block) {
-  LineConverter converter(scanner, block);
-  if (!walk_lines(lines, scanner.carried.in_string, converter)) {
-    return converter.code();
+  if (scanner.diagnostics.observer != nullptr) {
+    return scan_with(LineConverter<true>(scanner, block), scanner, lines);
   }
-  return scan_result(scanner);
+  return scan_with(LineConverter<false>(scanner, block), scanner, lines);
 }
 
 }  // namespace vodiv

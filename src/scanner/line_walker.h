@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
+#include "brace/brace_reader.h"
 #include "mml/notes.h"
 #include "mml/settings.h"
+#include "scanner/count_commands.h"
 #include "scanner/lexical_span.h"
 #include "scanner/lexing.h"
 #include "scanner/scanner.h"
@@ -15,9 +18,11 @@
 namespace vodiv {
 
 // The one reading of the line grammar: what a line is, strings, comments,
-// part headers, and where the C, l, key-signature and brace commands stand.
-// The conversion and the light pass are visitors of it, so they cannot read
-// the grammar differently. A visitor has
+// part headers, where the C, l, key-signature and brace commands stand, and
+// what each command and construct is and whether it fails. The conversion,
+// the light pass, the state walk and the lexical reading are visitors of it,
+// so they cannot read the grammar, or judge a command, differently. A
+// visitor has
 //
 //   bool takes_whole_note() const   stop at C in part MML
 //   void line_begins()
@@ -26,30 +31,108 @@ namespace vodiv {
 //                                   a last line without one
 //   void part_header(BendMode mode)
 //   void key_entry(size_t entry, int8_t value)
-//   bool whole_note(LineText& line, size_t& pos)   at a C
-//   bool length(LineText& line, size_t& pos)       at an l
-//   bool construct(LineText& line, size_t& pos)    at a '{' that starts one
-//   bool resumes_after_error()                    optional: after a command
-//                                   gave false, leave the rest of the line
-//                                   and go on with the next
+//   Step whole_note(LineText& line, const CommandEvent& event)   at a C
+//   Step length(LineText& line, const CommandEvent& event)       at an l
+//   Step construct(LineText& line, const Reading& reading)
+//                                   at a '{' that starts one: a template of
+//                                   the reading (brace_reader.h), which holds
+//                                   every token when read with the settings
 //
-// and, if it wants to know what the walk passes over,
+// and, optionally,
 //
+//   const FileSettings& settings() const
+//                                   the settings in force: commands and
+//                                   constructs are then judged by their
+//                                   figures too, else by their bytes alone
+//   void construct_begins(LineText& line, size_t pos)
+//                                   at a '{' that starts a construct, before
+//                                   it is read
+//   bool resumes_after_error()      after Step::END, leave the rest of the
+//                                   line and go on with the next
 //   bool run_passed(size_t from, size_t to, ScanState state)
 //                                   before each stop and at the line's end:
 //                                   [from, to) was passed over in state;
 //                                   false ends the walk
-//
-// and, if it wants them (SeesLexicalSpans), the stretches the walker reads
-// itself: comments, strings, part headers and key signatures,
-//
 //   void lexical_span(std::string_view text, const LexicalSpan& span)
+//                                   (SeesLexicalSpans) the stretches the
+//                                   walker reads itself: comments, strings,
+//                                   part headers and key signatures; such a
+//                                   visitor's readings hold the suffix's
+//                                   field spans too
 //
-// The three commands move pos past what they take; false ends the walk.
 // Between the stops bytes are passed over unexamined, so a visitor that
 // copies them copies runs.
 
+// Where the walk goes on after a command or construct, as its visitor says.
+enum class Step : uint8_t {
+  PAST,         // after what was read: the number and dots, or the suffix
+  PAST_LETTER,  // after its first byte: to this visitor the rest is ordinary text
+  LEAVE_LINE,   // at the line's feed: the rest of the line is left
+  END,          // the walk ends (or, for a visitor that resumes, the line)
+};
+
 namespace line_walk {
+
+template <class Visitor>
+constexpr bool kReadsFigures = requires(const Visitor& visitor) {
+  visitor.settings();
+};
+
+template <class Visitor>
+const FileSettings* figures_of(const Visitor& visitor) {
+  if constexpr (kReadsFigures<Visitor>) {
+    return &visitor.settings();
+  } else {
+    return nullptr;
+  }
+}
+
+// Moves pos as the step says; false when the walk ends.
+inline bool step_to(std::string_view text, Step step, size_t end, size_t& pos) {
+  switch (step) {
+    case Step::PAST:
+      pos = end;
+      return true;
+    case Step::PAST_LETTER:
+      ++pos;
+      return true;
+    case Step::LEAVE_LINE:
+      pos = find_in_line(text, pos, '\n');
+      return true;
+    case Step::END:
+      break;
+  }
+  return false;
+}
+
+// A construct of more tokens than are held in place, read again with
+// tokens that grow, out of line: it is rare.
+template <class Fields, class Visitor>
+[[gnu::noinline]] bool take_grown_construct(LineText& line, size_t& pos, Visitor& visitor) {
+  const auto grown = read_brace<NoteTokenList, Fields>(line.text, pos, &visitor.settings());
+  return step_to(line.text, visitor.construct(line, grown), grown.end_pos, pos);
+}
+
+// Reads the construct at pos and hands the reading on. With the settings,
+// the tokens are held in place, and a construct that has more is read again
+// with all of them, since the shares of its notes depend on them all; the
+// visitor is always handed a reading that holds every token. Without the
+// settings only the bytes are judged, and no token is kept.
+template <class Visitor>
+[[gnu::always_inline]] inline bool take_construct(LineText& line, size_t& pos, Visitor& visitor) {
+  using Fields = std::conditional_t<SeesLexicalSpans<Visitor>, SuffixSpans, NoSuffixSpans>;
+  if constexpr (kReadsFigures<Visitor>) {
+    const auto quick =
+        read_brace<InPlaceTokens<kTokensInPlace>, Fields>(line.text, pos, &visitor.settings());
+    if (quick.notes.tokens.overflowed()) {
+      return take_grown_construct<Fields>(line, pos, visitor);
+    }
+    return step_to(line.text, visitor.construct(line, quick), quick.end_pos, pos);
+  } else {
+    const auto bytes = read_brace<InPlaceTokens<0>, Fields>(line.text, pos, nullptr);
+    return step_to(line.text, visitor.construct(line, bytes), bytes.end_pos, pos);
+  }
+}
 
 template <class Visitor>
 void tell_span(Visitor& visitor, std::string_view text, SpanKind kind, size_t start, size_t end) {
@@ -70,8 +153,11 @@ bool take_brace(LineText& line, size_t& pos, Visitor& visitor) {
     tell_span(visitor, text, SpanKind::KEY_SIGNATURE, brace_pos, pos);
     return true;
   }
-  if (has_class(after, NOTE_LETTER | OCTAVE_MARK)) {
-    return visitor.construct(line, pos);
+  if (opens_construct(after)) {
+    if constexpr (requires { visitor.construct_begins(line, pos); }) {
+      visitor.construct_begins(line, pos);
+    }
+    return take_construct(line, pos, visitor);
   }
   // Not a construct: the brace and the byte after it are passed over,
   // unless that byte is the line's end.
@@ -102,10 +188,14 @@ bool take_stop(LineText& line, ScanState& state, size_t& pos, Visitor& visitor) 
       tell_span(visitor, text, SpanKind::COMMENT, start, pos);
       return true;
     }
-    case 'C':
-      return visitor.whole_note(line, pos);
-    case 'l':
-      return visitor.length(line, pos);
+    case 'C': {
+      const CommandEvent event = read_whole_note_command(text, pos);
+      return step_to(text, visitor.whole_note(line, event), event.end, pos);
+    }
+    case 'l': {
+      const CommandEvent event = read_length_command(text, pos, figures_of(visitor));
+      return step_to(text, visitor.length(line, event), event.end, pos);
+    }
     default:
       return take_brace(line, pos, visitor);
   }
@@ -120,9 +210,8 @@ bool resumes_after_error(Visitor& visitor) {
   }
 }
 
-// Where the line after a failed command starts. What the line set before
-// the failure stays set; a command only fails outside a string, so no
-// string is open.
+// Where the line after a failed command starts, for a visitor that resumes. What the line set
+// before the failure stays set; a command only fails outside a string, so no string is open.
 inline size_t past_failed_line(std::string_view text, size_t pos, bool& in_string) {
   in_string = false;
   const size_t end = find_in_line(text, std::min(pos, text.size()), '\n');
@@ -130,7 +219,7 @@ inline size_t past_failed_line(std::string_view text, size_t pos, bool& in_strin
 }
 
 // Walks the line at the start of text; returns where the next line starts
-// (text.size() after the last one), or npos when a command ended the walk.
+// (text.size() after the last one), or npos when a visitor ended the walk.
 template <class Visitor>
 size_t walk_line(std::string_view text, bool& in_string, Visitor& visitor) {
   LineText line{text};

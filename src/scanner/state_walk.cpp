@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "brace/brace_reader.h"
-#include "mml/count_notation.h"
 #include "scanner/count_commands.h"
 #include "scanner/lexing.h"
 #include "scanner/line_walker.h"
@@ -20,81 +18,57 @@ class StateKeeper {
   explicit StateKeeper(WalkedState& state) : state_(state) {}
 
   bool takes_whole_note() const { return !settings().whole_count_set; }
+  const FileSettings& settings() const { return state_.carried.settings; }
   void line_begins() {}
   void line_ends(std::string_view, size_t) {}
-  void part_header(BendMode mode) { settings().bend_mode = mode; }
-  void key_entry(size_t entry, int8_t value) { settings().key_signature.entries[entry] = value; }
+  void part_header(BendMode mode) { kept().bend_mode = mode; }
+  void key_entry(size_t entry, int8_t value) { kept().key_signature.entries[entry] = value; }
 
-  bool whole_note(LineText& line, size_t& pos) {
-    const CommandNumber number = read_whole_note_number(line.text, pos);
-    if (number.bad_hex || number.fourth_digit || number.value > 255) {
-      return leave_line(line, pos, number.fault_end());
+  Step whole_note(LineText&, const CommandEvent& event) {
+    if (event.verdict == Verdict::TAKEN) {
+      kept().whole_note_count = static_cast<uint8_t>(event.read.value);
+      kept().whole_count_set = true;
     }
-    if (number.taken) {
-      settings().whole_note_count = static_cast<uint8_t>(number.value);
-      settings().whole_count_set = true;
-    }
-    return took(pos, number.end, number.taken);
+    return command_step(event);
   }
 
-  bool length(LineText& line, size_t& pos) {
-    const CommandNumber number = read_length_number(line.text, pos);
-    if (number.bad_hex) {
-      return leave_line(line, pos, number.end);
+  Step length(LineText& line, const CommandEvent& event) {
+    if (event.verdict == Verdict::TAKEN) {
+      kept().default_note_count = static_cast<uint8_t>(event.clocks.value);
+      state_.length_command.assign(line.text.substr(event.start, event.end - event.start));
     }
-    if (number.taken) {
-      const Clocks clocks =
-          length_to_clocks(number.value, !number.sharp, settings().whole_note_count, number.dots);
-      if (number.fourth_digit || clocks.value > 255) {
-        return leave_line(line, pos, number.fault_end());
-      }
-      settings().default_note_count = static_cast<uint8_t>(clocks.value);
-      state_.length_command.assign(line.text.substr(pos, number.end - pos));
-    }
-    return took(pos, number.end, number.taken);
+    return command_step(event);
   }
 
-  bool construct(LineText& line, size_t& pos) {
-    // Only whether it converts and where it ends are wanted; a construct of
-    // more tokens than are held in place is read again with all of them, as
-    // the conversion does, since the shares of its notes depend on them.
-    const auto quick = read_brace<InPlaceTokens<kTokensInPlace>>(line.text, pos, &settings());
-    if (quick.notes.tokens.overflowed()) {
-      return took_construct(line, pos, read_brace(line.text, pos, &settings()));
+  template <class Reading>
+  Step construct(LineText&, const Reading& reading) {
+    if (reading.verdict() == Verdict::FAILS) {
+      return failed(reading.fault_end());
     }
-    return took_construct(line, pos, quick);
+    told_ = ColumnKind::CONSTRUCT;
+    return Step::PAST;
   }
 
  protected:
-  FileSettings& settings() { return state_.carried.settings; }
-  const FileSettings& settings() const { return state_.carried.settings; }
+  FileSettings& kept() { return state_.carried.settings; }
 
   WalkedState& state_;
-  PlaceKind kind_ = PlaceKind::OUTSIDE;  // of the last command taken
-  size_t failed_end_ = 0;                // just past the failing command
+  ColumnKind told_ = ColumnKind::OUTSIDE;  // what the last command or construct was
+  size_t failed_end_ = 0;                  // just past the failing one
 
  private:
-  template <class Reading>
-  bool took_construct(LineText& line, size_t& pos, const Reading& reading) {
-    if (reading.failed) {
-      return leave_line(line, pos, std::max(reading.fault.end, pos + 1));
+  Step command_step(const CommandEvent& event) {
+    if (event.verdict == Verdict::FAILS) {
+      return failed(event.fault_end);
     }
-    kind_ = PlaceKind::CONSTRUCT;
-    pos = reading.end_pos;
-    return true;
+    told_ = event.verdict == Verdict::TAKEN ? ColumnKind::COMMAND : ColumnKind::MML;
+    return Step::PAST;
   }
 
-  bool took(size_t& pos, size_t end, bool taken) {
-    kind_ = taken ? PlaceKind::COMMAND : PlaceKind::MML;
-    pos = end;
-    return true;
-  }
-
-  bool leave_line(LineText& line, size_t& pos, size_t end) {
-    kind_ = PlaceKind::FAILED;
+  Step failed(size_t end) {
+    told_ = ColumnKind::FAILED;
     failed_end_ = end;
-    pos = find_in_line(line.text, pos, '\n');
-    return true;
+    return Step::LEAVE_LINE;
   }
 };
 
@@ -102,70 +76,65 @@ bool is_blank(char byte) {
   return byte == ' ' || byte == '\t';
 }
 
-// Walks one line up to a byte of it and says what stands there.
-class PlaceFinder : public StateKeeper {
+// Walks one line up to a byte of it and says what stands there: each stop
+// tells what it took, and the runs between them are the part's MML.
+class ColumnFinder : public StateKeeper {
  public:
-  PlaceFinder(WalkedState& state, std::string_view line, size_t column)
+  ColumnFinder(WalkedState& state, std::string_view line, size_t column)
       : StateKeeper(state), line_(line), column_(column) {}
 
-  const PlaceState& place() const { return place_; }
+  const ColumnState& found() const { return found_; }
+
+  // The stretches the walker reads itself take nothing the state holds,
+  // but a key signature, which is a command.
+  void lexical_span(std::string_view, const LexicalSpan& span) {
+    told_ = span.kind == SpanKind::KEY_SIGNATURE ? ColumnKind::COMMAND : ColumnKind::OUTSIDE;
+    header_told_ = span.kind == SpanKind::PART_HEADER;
+  }
 
   // What a stop took runs from where it began to where the next run does.
   bool run_passed(size_t from, size_t to, ScanState state) {
-    const PlaceKind taken = stop_taken(from, state);
+    if (header_told_ && state == IN_PART) {
+      part_letter_ = line_[stop_start_ + 1];
+    }
     if (column_ < from && column_ >= stop_start_) {
-      const size_t end = taken == PlaceKind::FAILED ? failed_end_ : from;
-      return answer(column_ < end ? taken : PlaceKind::OUTSIDE, stop_start_, end);
+      const ColumnKind taken = stop_taken();
+      const size_t end = taken == ColumnKind::FAILED ? failed_end_ : from;
+      return answer(column_ < end ? taken : ColumnKind::OUTSIDE, stop_start_, end);
     }
     if (column_ < to && column_ >= from) {
-      const PlaceKind kind = state != IN_PART           ? PlaceKind::OUTSIDE
-                             : is_blank(line_[column_]) ? PlaceKind::BLANK
-                                                        : PlaceKind::MML;
+      const ColumnKind kind = state != IN_PART           ? ColumnKind::OUTSIDE
+                              : is_blank(line_[column_]) ? ColumnKind::BLANK
+                                                         : ColumnKind::MML;
       return answer(kind, column_, column_ + 1);
     }
     stop_start_ = to;
-    kind_ = PlaceKind::OUTSIDE;
+    told_ = ColumnKind::OUTSIDE;
+    header_told_ = false;
     return true;
   }
 
  private:
-  // The kind of what the stop from stop_start_ to `end` took, in `after`.
-  PlaceKind stop_taken(size_t end, ScanState after) {
-    // Before the first run there is nothing, or the rest of a string.
-    if (end == stop_start_ || !started_) {
-      started_ = true;
-      return PlaceKind::OUTSIDE;
+  // A stop that told nothing took a brace that starts nothing, which is
+  // MML, or an apostrophe that starts nothing, which is not.
+  ColumnKind stop_taken() const {
+    if (told_ == ColumnKind::OUTSIDE && line_[stop_start_] == '{') {
+      return ColumnKind::MML;
     }
-    switch (line_[stop_start_]) {
-      case '\'':
-        if (after == IN_PART) {
-          part_letter_ = line_[stop_start_ + 1];
-        }
-        return PlaceKind::OUTSIDE;
-      case ';':
-        return PlaceKind::OUTSIDE;
-      case '{':
-        if (kind_ == PlaceKind::OUTSIDE) {
-          const char sign = end - stop_start_ > 1 ? line_[stop_start_ + 1] : '\n';
-          return sign == '+' || sign == '-' || sign == '=' ? PlaceKind::COMMAND : PlaceKind::MML;
-        }
-        return kind_;
-      default:
-        return kind_;
-    }
+    return told_;
   }
 
-  bool answer(PlaceKind kind, size_t start, size_t end) {
-    place_ = PlaceState{kind, start, end, part_letter_, state_};
+  bool answer(ColumnKind kind, size_t start, size_t end) {
+    found_ = ColumnState{kind, start, end, part_letter_, state_};
     return false;
   }
 
   std::string_view line_;
   size_t column_;
   size_t stop_start_ = 0;  // where what the last stop took begins
-  bool started_ = false;
+  bool header_told_ = false;
   char part_letter_ = 0;
-  PlaceState place_;
+  ColumnState found_;
 };
 
 size_t line_offset(std::string_view lines, size_t line_index) {
@@ -184,18 +153,18 @@ void walk_states(std::string_view lines, WalkedState& state) {
   walk_lines(lines, state.carried.in_string, keeper);
 }
 
-PlaceState walk_to_place(std::string_view lines, const WalkedState& state, size_t line_index,
-                         size_t column) {
+ColumnState walk_to_column(std::string_view lines, const WalkedState& state, size_t line_index,
+                           size_t column) {
   WalkedState walked = state;
   const size_t offset = line_offset(lines, line_index);
   walk_states(lines.substr(0, offset), walked);
   const std::string_view line = whole_line(lines.substr(offset), 0);
   if (column >= line.size()) {
-    return PlaceState{PlaceKind::OUTSIDE, column, column, 0, walked};
+    return ColumnState{ColumnKind::OUTSIDE, column, column, 0, walked};
   }
-  PlaceFinder finder(walked, line, column);
+  ColumnFinder finder(walked, line, column);
   walk_lines(line, walked.carried.in_string, finder);
-  return finder.place();
+  return finder.found();
 }
 
 }  // namespace vodiv

@@ -9,7 +9,7 @@
 
 namespace vodiv {
 
-// The settings in force at a place as checking carries them, with the text
+// The settings in force at a byte as checking carries them, with the text
 // of the l command that set the default length (empty: the initial one).
 // Checking goes on after an error: the rest of the failing line is left,
 // and what the line set before it stays set.
@@ -20,8 +20,8 @@ struct WalkedState {
   bool operator==(const WalkedState&) const = default;
 };
 
-// What stands at a place of a line.
-enum class PlaceKind : uint8_t {
+// What stands at a byte column of a line.
+enum class ColumnKind : uint8_t {
   OUTSIDE,    // not in a part's MML: a header, a string, a comment, or past a failing command
   BLANK,      // a space or tab of a part's MML
   MML,        // any other byte of a part's MML that the tool passes on: notes, lengths, commands
@@ -30,8 +30,8 @@ enum class PlaceKind : uint8_t {
   FAILED,     // a command or construct that raises an error; the state is the one before it
 };
 
-struct PlaceState {
-  PlaceKind kind = PlaceKind::OUTSIDE;
+struct ColumnState {
+  ColumnKind kind = ColumnKind::OUTSIDE;
   size_t start = 0;  // the byte, command or construct there, in the line's bytes
   size_t end = 0;
   char part_letter = 0;  // of the header that opened the part's MML
@@ -44,7 +44,7 @@ void walk_states(std::string_view lines, WalkedState& state);
 
 // Walks the stretch up to byte `column` of its line `line_index` (from 0)
 // and says what stands there, in the state there.
-PlaceState walk_to_place(std::string_view lines, const WalkedState& state, size_t line_index,
-                         size_t column);
+ColumnState walk_to_column(std::string_view lines, const WalkedState& state, size_t line_index,
+                           size_t column);
 
 }  // namespace vodiv

@@ -6,18 +6,12 @@
 #include <vector>
 
 #include "brace/brace.h"
+#include "brace/walker_way_in.h"
 #include "host/byte_buffer.h"
 #include "support/byte_doubles.h"
 
 namespace vodiv {
 namespace {
-
-// The scanner's way in, for a line that is all the text there is.
-ResultCode expand_line(std::string_view line, size_t& read_pos, OutputLine& output_line,
-                       const FileSettings& settings, Diagnostics& diagnostics) {
-  LineText text{line};
-  return expand_brace(text, read_pos, output_line, settings, diagnostics);
-}
 
 // The reporting path alone, given the line as the scanner cuts it.
 ResultCode expand_cold(std::string_view line, size_t& read_pos, OutputLine& output_line,

@@ -4,19 +4,13 @@
 #include <utility>
 
 #include "brace/brace.h"
+#include "brace/walker_way_in.h"
 #include "host/byte_buffer.h"
 #include "support/byte_doubles.h"
 #include "support/tool_texts.h"
 
 namespace vodiv {
 namespace {
-
-// The scanner's way in, for a line that is all the text there is.
-ResultCode expand_line(std::string_view line, size_t& read_pos, OutputLine& output_line,
-                       const FileSettings& settings, Diagnostics& diagnostics) {
-  LineText text{line};
-  return expand_brace(text, read_pos, output_line, settings, diagnostics);
-}
 
 using tool_text::k101;
 using tool_text::k207;
@@ -32,9 +26,9 @@ std::string report(int code, const std::string& message, const std::string& echo
 using Expand = ResultCode (*)(std::string_view, size_t&, OutputLine&, const FileSettings&,
                               Diagnostics&);
 
-// Both ways in: the one the scanner calls, and the cold path alone, which
+// Both ways in: the one the conversion takes, and the cold path alone, which
 // must give the same for every construct.
-const std::pair<const char*, Expand> kPaths[] = {{"expand_brace", expand_line},
+const std::pair<const char*, Expand> kPaths[] = {{"the walker", expand_line},
                                                  {"expand_brace_cold", expand_brace_cold}};
 
 struct Expanded {

@@ -3,9 +3,12 @@
 // the exit code and the files left behind, byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -87,13 +91,23 @@ class Check : public ::testing::Test {
   const fs::path& work() const { return work_; }
 
   // Where the program's standard output goes; the pipe read into out by default.
-  enum class Output { PIPE, FULL_DEVICE, CLOSED };
+  // BROKEN_PIPE: a pipe whose reader has gone, with SIGPIPE ignored, so that
+  // every write is refused with EPIPE.
+  enum class Output { PIPE, FULL_DEVICE, CLOSED, BROKEN_PIPE };
   void send_output_to(Output output) { output_ = output; }
   void limit_address_space(rlim_t bytes) { address_space_ = bytes; }
+  // Standard input read from this file (or FIFO) instead of /dev/null.
+  void input_from(const fs::path& path) { input_ = path; }
 
  private:
   // In the child, before exec.
   bool redirect_output() const {
+    if (!input_.empty()) {
+      const int input = open(input_.c_str(), O_RDONLY);
+      if (input < 0 || dup2(input, 0) < 0) {
+        return false;
+      }
+    }
     if (output_ == Output::FULL_DEVICE) {
       const int full = open("/dev/full", O_WRONLY);
       if (full < 0 || dup2(full, 1) < 0) {
@@ -101,12 +115,19 @@ class Check : public ::testing::Test {
       }
     } else if (output_ == Output::CLOSED) {
       close(1);
+    } else if (output_ == Output::BROKEN_PIPE) {
+      int ends[2];
+      if (signal(SIGPIPE, SIG_IGN) == SIG_ERR || pipe(ends) != 0 || close(ends[0]) != 0 ||
+          dup2(ends[1], 1) < 0) {
+        return false;
+      }
     }
     const rlimit address_space{address_space_, address_space_};
     return address_space_ == RLIM_INFINITY || setrlimit(RLIMIT_AS, &address_space) == 0;
   }
 
   Output output_ = Output::PIPE;
+  fs::path input_;
   rlim_t address_space_ = RLIM_INFINITY;
   fs::path root_;
   fs::path work_;
@@ -277,7 +298,9 @@ TEST_F(Check, FirstErrorIsWhereVodivStops) {
 TEST_F(Check, HelpVersionAndUsageErrors) {
   const Outcome help = check({"--help"});
   EXPECT_EQ(split_lines(help.out).at(0), "Usage: vodiv-check [OPTION]... FILE...");
-  EXPECT_NE(help.out.find("--format=FORMAT"), std::string::npos);
+  for (const char* option : {"--format=FORMAT", "--tabstop=N", "--stdin-filename=NAME"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.code, 0);
 
@@ -331,6 +354,7 @@ TEST_F(Check, LostOutputIsAFailure) {
   };
   const std::string full = "vodiv-check: write error: No space left on device\n";
   const std::string closed = "vodiv-check: write error: Bad file descriptor\n";
+  const std::string broken = "vodiv-check: write error: Broken pipe\n";
   const Case cases[] = {
       {Output::FULL_DEVICE, {"warn.upi"}, full, 2},
       {Output::FULL_DEVICE, {"--explain", "--format=json", "clean.upi", "warn.upi"}, full, 2},
@@ -341,13 +365,145 @@ TEST_F(Check, LostOutputIsAFailure) {
       {Output::CLOSED, {"warn.upi"}, closed, 2},
       {Output::CLOSED, {"--explain", "clean.upi"}, closed, 2},
       {Output::CLOSED, {"clean.upi"}, "", 0},
+      {Output::BROKEN_PIPE, {"warn.upi", "clean.upi"}, broken, 2},
+      {Output::BROKEN_PIPE, {"--explain", "--format=json", "clean.upi"}, broken, 2},
+      {Output::BROKEN_PIPE, {"--format=html", "clean.upi"}, broken, 2},
+      {Output::BROKEN_PIPE, {"clean.upi"}, "", 0},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(test.args.back() + (test.output == Output::CLOSED ? " (closed)" : " (full)"));
+    SCOPED_TRACE(test.args.back() + " (output " + std::to_string(static_cast<int>(test.output)) +
+                 ")");
     send_output_to(test.output);
     const Outcome r = check(test.args);
     EXPECT_EQ(r.err, test.err);
     EXPECT_EQ(r.code, test.code);
+  }
+}
+
+// "-" is standard input, reported as "-" or by the name that
+// --stdin-filename gives it, which also names the intermediate file that
+// vodiv would refuse to write over its source.
+TEST_F(Check, StandardInputUnderItsOwnNameOrTheOneGiven) {
+  add_files({{"piped.txt", "'A l3 c\n\t'A {ce}4 {ce}#300\n"}, {"a.upi", "'A {c}\n"}});
+  input_from(work() / "piped.txt");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    int code;
+  };
+  const std::string warning = ":1:4: warning: " + kNotWhole + " [101]\n";
+  const std::string error = ":2:23: error: the number is greater than 255 [203]\n";
+  const Case cases[] = {
+      {{"-"}, "-" + warning + "-" + error, 2},
+      {{"--stdin-filename=dir/song.upi", "a.upi", "-"},
+       "a.upi:1:7: error: a brace needs at least two notes [201]\ndir/song.upi" + warning +
+           "dir/song.upi" + error,
+       2},
+      {{"--stdin-filename", "x\x1B.upi", "--max-errors=1", "-"},
+       "x\\033.upi" + warning + "x\\033.upi" + error,
+       2},
+      {{"--stdin-filename=SONG.MPI", "-"},
+       "SONG.MPI: error: the intermediate file would be the source file itself [106]\n",
+       2},
+      {{"--format=json", "--stdin-filename=s.upi", "-"},
+       R"({"kind":"diagnostic","file":"s.upi","line":1,"column":4,"end_column":6,)"
+       R"("byte_column":4,"byte_end_column":6,"severity":"warning","code":101,"message":")" +
+           kNotWhole +
+           "\"}\n"
+           R"({"kind":"diagnostic","file":"s.upi","line":2,"column":23,"end_column":26,)"
+           R"("byte_column":16,"byte_end_column":19,"severity":"error","code":203,)"
+           R"("message":"the number is greater than 255"})"
+           "\n",
+       2},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.args.front());
+    const Outcome r = check(test.args);
+    EXPECT_EQ(r.out, test.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.code, test.code);
+  }
+  const Outcome page = check({"--format=html", "--stdin-filename=s&.upi", "-"});
+  EXPECT_NE(page.out.find("<title>vodiv-check: s&amp;.upi</title>"), std::string::npos);
+  EXPECT_NE(page.out.find("data-file=\"s&amp;.upi\""), std::string::npos);
+  EXPECT_NE(page.out.find("line 2, column 23"), std::string::npos);
+  EXPECT_EQ(page.code, 2);
+  EXPECT_EQ(list_files(work()),
+            (Files{{"piped.txt", "'A l3 c\n\t'A {ce}4 {ce}#300\n"}, {"a.upi", "'A {c}\n"}}));
+}
+
+// Tabs stop where --tabstop says, in every form; the page's text too.
+TEST_F(Check, TabStopsAsTheEditorSetsThem) {
+  add_files({{"song.upi", "\t'A\t{ce}#300\n"}});
+  EXPECT_EQ(check({"--tabstop=4", "song.upi"}).out,
+            "song.upi:1:14: error: the number is greater than 255 [203]\n");
+  EXPECT_EQ(check({"--tabstop", "1", "song.upi"}).out,
+            "song.upi:1:10: error: the number is greater than 255 [203]\n");
+  EXPECT_NE(check({"--format=json", "--tabstop=3", "song.upi"})
+                .out.find(R"("column":12,"end_column":15,"byte_column":10)"),
+            std::string::npos);
+  const Outcome page = check({"--format=html", "--tabstop=4", "song.upi"});
+  EXPECT_NE(page.out.find(".line{tab-size:4}"), std::string::npos);
+  EXPECT_NE(page.out.find("line 1, column 14"), std::string::npos);
+  EXPECT_EQ(check({"--format=html", "song.upi"}).out.find("tab-size:4"), std::string::npos);
+  for (const std::string width : {"0", "1001", "x", ""}) {
+    const Outcome r = check({"--tabstop=" + width, "song.upi"});
+    EXPECT_EQ(r.err, "vodiv-check: invalid argument '" + width +
+                         "' for '--tabstop' (valid: a width from 1 to 1000)\n" + kTryHelp);
+    EXPECT_EQ(r.code, 2);
+  }
+}
+
+// With SIGPIPE ignored, a refused write ends the checking there: a song
+// without end on standard input, reported to a pipe whose reader has gone,
+// is read no further than the first blocks. The feeder stops by itself
+// after kFed bytes, so a run that read on would still end, and fail.
+TEST_F(Check, ARefusedWriteStopsTheReadingOfAnEndlessSong) {
+  constexpr size_t kFed = size_t{64} << 20;
+  const fs::path fifo = work() / "song.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  signal(SIGPIPE, SIG_IGN);  // the feeder's writes fail once the reader has gone
+  const std::vector<std::vector<std::string>> runs = {
+      {"-"}, {"--format=json", "--explain", "-"}, {"--format=html", "-"}};
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(args.front());
+    std::atomic<bool> over{false};
+    size_t fed = 0;
+    std::thread feeder([&] {
+      int out = -1;
+      // Not blocking, so that a run that never opens the FIFO cannot hold the test.
+      while (out < 0 && !over) {
+        out = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(out < 0 ? 5 : 0));
+      }
+      if (out < 0 || fcntl(out, F_SETFL, 0) != 0) {
+        return;
+      }
+      const std::string lines = [] {
+        std::string text;
+        while (text.size() < 4096) {
+          text += "'A l3 {ce}4\n";
+        }
+        return text;
+      }();
+      while (fed < kFed) {
+        const ssize_t wrote = write(out, lines.data(), lines.size());
+        if (wrote <= 0) {
+          break;
+        }
+        fed += static_cast<size_t>(wrote);
+      }
+      close(out);
+    });
+    input_from(fifo);
+    send_output_to(Output::BROKEN_PIPE);
+    const Outcome r = check(args);
+    over = true;
+    feeder.join();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "vodiv-check: write error: Broken pipe\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_LT(fed, size_t{8} << 20) << "the song was read on after the refused write";
   }
 }
 
@@ -444,24 +600,29 @@ TEST_F(CheckInVim, MakeFillsTheQuickfixList) {
 // The song read as Shift_JIS into Vim's UTF-8 buffer, where a Japanese
 // character takes three bytes: each entry of the quickfix list lands on the
 // character the diagnostic names, after Japanese text, half-width katakana
-// and tabs.
+// and tabs, whatever tab stop Vim has, once :make passes it on.
 TEST_F(CheckInVim, QuickfixLandsOnTheCharacter) {
   // "'A ;日本;<tab>l3 c", "<tab>'A<tab>{ce}3 c", "'A ;ｱｲ; ;ピッチ;<tab>{ce}#300 c".
   add_files({{"song.upi",
               "'A ;\x93\xFA\x96\x7B;\tl3 c\n"
               "\t'A\t{ce}3 c\n"
               "'A ;\xB1\xB2; ;\x83\x73\x83\x62\x83\x60;\t{ce}#300 c\n"}});
-  const Outcome r =
-      vim({"compiler vodiv", "silent make!", "let r = []",
-           "for n in range(1, len(getqflist())) | exe 'cc ' . n | "
-           "call add(r, line('.') . '|' . strpart(getline('.'), col('.') - 1)) | endfor",
-           "call writefile(r, 'landed.txt')"},
-          "song.upi", {"set encoding=utf-8", "set fileencodings=ucs-bom,utf-8,cp932"});
-  EXPECT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_EQ(read_file(work() / "landed.txt"),
-            "1|l3 c\n"
-            "2|{ce}3 c\n"
-            "3|300 c\n");
+  for (const std::string tab_stop : {"8", "4", "3"}) {
+    SCOPED_TRACE(tab_stop);
+    const Outcome r = vim(
+        {"compiler vodiv", "silent make! --tabstop=" + tab_stop, "let r = []",
+         "for n in range(1, len(getqflist())) | exe 'cc ' . n | "
+         "call add(r, line('.') . '|' . strpart(getline('.'), col('.') - 1)) | "
+         "endfor",
+         "call writefile(r, 'landed.txt')"},
+        "song.upi",
+        {"set encoding=utf-8", "set fileencodings=ucs-bom,utf-8,cp932", "set tabstop=" + tab_stop});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(read_file(work() / "landed.txt"),
+              "1|l3 c\n"
+              "2|{ce}3 c\n"
+              "3|300 c\n");
+  }
 }
 
 TEST_F(CheckInVim, FileTypeAndSyntax) {

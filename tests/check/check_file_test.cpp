@@ -371,7 +371,7 @@ TEST(CheckDiagnostics, FilesThatCannotBeChecked) {
 }
 
 // File names reach JSON as valid UTF-8, whatever their bytes.
-TEST(CheckDiagnostics, FileNamesInJsonAreValidUtf8) {
+TEST(CheckDiagnostics, FileNamesAreValidJsonAndEscapedInTheGnuForm) {
   const std::string name = "\x82\xA0\"\\\x01\x1F\x7F.upi";
   const std::string json =
       report_text("'A l3\n", ReportRequest{OutputFormat::JSON, MessageLanguage::ENGLISH, false},
@@ -386,8 +386,29 @@ TEST(CheckDiagnostics, FileNamesInJsonAreValidUtf8) {
   ASSERT_TRUE(nlohmann::json::accept(split_lines(json).at(0))) << json;
   EXPECT_EQ(nlohmann::json::parse(split_lines(json).at(0))["file"],
             "\xEF\xBF\xBD\xEF\xBF\xBD\"\\\x01\x1F\x7F.upi");
-  // The GNU form keeps the name as given, so that editors can open the file.
-  EXPECT_EQ(report_text("'A l3\n", ReportRequest{}, name).out.substr(0, 12), name + ":");
+  // The GNU form keeps every other byte of the name as given, so that
+  // editors can open the file, and writes its control bytes escaped, so
+  // that none reaches a terminal.
+  EXPECT_TRUE(report_text("'A l3\n", ReportRequest{}, name)
+                  .out.starts_with("\x82\xA0\"\\\\001\\037\\177.upi:1:4: warning: "));
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a\nb\tc\rd.upi", "a\\nb\\tc\\rd.upi"},
+      {std::string("\x1B[31m\0\a\b\v\f.upi", 14), "\\033[31m\\000\\a\\b\\v\\f.upi"},
+      {"dir\\song ~.upi", "dir\\song ~.upi"},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(
+        report_text("'A l3\n", ReportRequest{}, test.name).out.substr(0, test.shown.size() + 1),
+        test.shown + ":");
+  }
+  // The line of a file that cannot be read names it the same way.
+  testing::StringSink out;
+  report_file("/nonexistent/a\nb.upi", ReportRequest{}, out);
+  EXPECT_EQ(out.text, "/nonexistent/a\\nb.upi: error: cannot open or read the source file [103]\n");
 }
 
 TEST(CheckDiagnostics, SeverityDecidesTheOutcome) {

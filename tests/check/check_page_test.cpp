@@ -253,7 +253,10 @@ INSTANTIATE_TEST_SUITE_P(Songs, Page, ::testing::ValuesIn(kSongs), param_name);
 
 TEST_P(Page, TidyFindsNothing) {
   const fs::path page = write_page();
-  const Outcome tidy = run({TIDY_PROGRAM, "-errors", "-q", page.string()});
+  // A diagnostic's flag may hold a space alone, which tidy would take for
+  // an empty element to drop.
+  const Outcome tidy =
+      run({TIDY_PROGRAM, "-errors", "-q", "--drop-empty-elements", "no", page.string()});
   EXPECT_EQ(tidy.code, 0);
   EXPECT_EQ(tidy.out + tidy.err, "");
 }
@@ -324,26 +327,52 @@ void expect_picture(const Dom& dom, xmlNodePtr svg, const json& record) {
   }
 }
 
-TEST_P(Page, EveryConstructHasACardWithOnePicture) {
+// The card that a construct's mark leads to, by the id in its href.
+xmlNodePtr card_of(const Dom& dom, xmlNodePtr mark, xmlNodePtr section) {
+  const std::string href = Dom::attribute(mark, "href");
+  EXPECT_TRUE(href.starts_with("#")) << href;
+  const std::vector<xmlNodePtr> cards =
+      dom.select(with_class(".//section", "card", "[@id='" + href.substr(1) + "']"), section);
+  EXPECT_EQ(cards.size(), 1U) << href;
+  return cards.empty() ? nullptr : cards[0];
+}
+
+// One card for each kind of construct, with one picture, which the marks of
+// that kind lead to: each mark's record is one the card explains.
+TEST_P(Page, EveryKindOfConstructHasACardWithOnePicture) {
   const Dom dom(rendered_dom());
   ASSERT_TRUE(dom.parsed());
   for (const FileView& file : file_views(dom)) {
     SCOPED_TRACE(file.name);
     const std::vector<json>& expansions = file.records.expansions;
-    const std::vector<xmlNodePtr> cards =
-        dom.select(with_class(".//section", "card"), file.section);
-    ASSERT_EQ(cards.size(), expansions.size());
-    for (std::size_t idx = 0; idx < cards.size(); ++idx) {
+    const std::vector<xmlNodePtr> marks = dom.select(with_class(".//a", "m"), file.section);
+    ASSERT_EQ(marks.size(), expansions.size());
+    std::map<xmlNodePtr, std::size_t> places;  // of each card, by its marks
+    for (std::size_t idx = 0; idx < marks.size(); ++idx) {
       const json& record = expansions[idx];
       SCOPED_TRACE(record.dump());
-      EXPECT_EQ(Dom::attribute(cards[idx], "id"), cat(file.id, "-c", std::to_string(idx + 1)));
-      EXPECT_EQ(Dom::attribute(cards[idx], "data-line"),
-                std::to_string(record.at("line").get<int>()));
+      xmlNodePtr card = card_of(dom, marks[idx], file.section);
+      ASSERT_NE(card, nullptr);
       const std::string kind = record.contains("bend") ? "bend" : "continuous";
-      EXPECT_EQ(dom.select(with_class("self::*", kind), cards[idx]).size(), 1U) << kind;
-      const std::vector<xmlNodePtr> svgs = dom.select(".//svg", cards[idx]);
+      EXPECT_EQ(dom.select(with_class("self::*", kind), card).size(), 1U) << kind;
+      const std::vector<xmlNodePtr> sources = dom.select(".//p[@class='source']/code", card);
+      ASSERT_EQ(sources.size(), 2U);
+      EXPECT_EQ(Dom::text(sources[0]), record.at("source").get<std::string>());
+      EXPECT_EQ(Dom::text(sources[1]), record.at("expansion").get<std::string>());
+      const std::vector<xmlNodePtr> svgs = dom.select(".//svg", card);
       ASSERT_EQ(svgs.size(), 1U);
       expect_picture(dom, svgs[0], record);
+      if (places[card]++ == 0) {
+        EXPECT_EQ(Dom::attribute(card, "data-line"), std::to_string(record.at("line").get<int>()))
+            << "a card stands for its first place";
+      }
+    }
+    const std::vector<xmlNodePtr> cards =
+        dom.select(with_class(".//section", "card"), file.section);
+    EXPECT_EQ(cards.size(), places.size()) << "a card that no mark leads to";
+    for (std::size_t idx = 0; idx < cards.size(); ++idx) {
+      EXPECT_EQ(Dom::attribute(cards[idx], "id"), cat(file.id, "-c", std::to_string(idx + 1)));
+      EXPECT_EQ(Dom::attribute(cards[idx], "data-places"), std::to_string(places[cards[idx]]));
     }
   }
 }
@@ -413,19 +442,16 @@ TEST_P(Page, EveryLinkLeadsToItsTarget) {
   }
 }
 
-// The construct's mark in the song leads to its card, and the card back to
-// the mark.
+// The construct's mark stands in its line, and leads to the card of its
+// kind, which leads back to that line at the construct's column.
 TEST_P(Page, ConstructMarksAndCardsLeadToEachOther) {
   const Dom dom(rendered_dom());
   ASSERT_TRUE(dom.parsed());
   for (const FileView& file : file_views(dom)) {
     SCOPED_TRACE(file.name);
     const std::vector<json>& expansions = file.records.expansions;
-    const std::vector<xmlNodePtr> marks = dom.select(with_class(".//a", "construct"), file.section);
-    const std::vector<xmlNodePtr> cards =
-        dom.select(with_class(".//section", "card"), file.section);
+    const std::vector<xmlNodePtr> marks = dom.select(with_class(".//a", "m"), file.section);
     ASSERT_EQ(marks.size(), expansions.size());
-    ASSERT_EQ(cards.size(), expansions.size());
     for (std::size_t idx = 0; idx < marks.size(); ++idx) {
       const json& record = expansions[idx];
       SCOPED_TRACE(record.dump());
@@ -433,12 +459,42 @@ TEST_P(Page, ConstructMarksAndCardsLeadToEachOther) {
       const std::vector<xmlNodePtr> line =
           dom.select(with_class("ancestor::*", "line"), marks[idx]);
       ASSERT_EQ(line.size(), 1U);
-      EXPECT_EQ(Dom::attribute(line[0], "data-line"), std::to_string(record.at("line").get<int>()));
-      const std::string mark_id = Dom::attribute(marks[idx], "id");
-      EXPECT_EQ(Dom::attribute(marks[idx], "href"), cat("#", Dom::attribute(cards[idx], "id")));
-      EXPECT_FALSE(mark_id.empty());
-      EXPECT_FALSE(dom.select(".//a[@href='#" + mark_id + "']", cards[idx]).empty())
-          << "card " << Dom::attribute(cards[idx], "id") << " does not lead back to " << mark_id;
+      const std::string line_number = std::to_string(record.at("line").get<int>());
+      EXPECT_EQ(Dom::attribute(line[0], "data-line"), line_number);
+      xmlNodePtr card = card_of(dom, marks[idx], file.section);
+      ASSERT_NE(card, nullptr);
+      const std::string place =
+          cat(line_number, ":", std::to_string(record.at("column").get<int>()));
+      const std::string back =
+          cat(".//p[@class='places']/a[@href='#", Dom::attribute(line[0], "id"),
+              "'][normalize-space(.)='", place, "']");
+      EXPECT_EQ(dom.select(back, card).size(), 1U)
+          << "card " << Dom::attribute(card, "id") << " does not lead back to " << place;
+    }
+  }
+}
+
+// Each diagnostic of a line underlines its stretch in the line itself, with
+// its code and message in the mark's title.
+TEST_P(Page, EveryDiagnosticIsFlaggedInItsLine) {
+  const Dom dom(rendered_dom());
+  ASSERT_TRUE(dom.parsed());
+  for (const FileView& file : file_views(dom)) {
+    SCOPED_TRACE(file.name);
+    for (const json& record : file.records.diagnostics) {
+      if (!record.contains("line")) {
+        continue;
+      }
+      SCOPED_TRACE(record.dump());
+      const std::string title = cat(record.at("severity").get<std::string>(), " [",
+                                    std::to_string(record.at("code").get<int>()), "] ",
+                                    record.at("message").get<std::string>());
+      const std::string quote = title.find('\'') == std::string::npos ? "'" : "\"";
+      const std::string flag =
+          cat(".//*[@data-line='", std::to_string(record.at("line").get<int>()), "'][",
+              has_class("line"), "]//span[", has_class("flag"), "][contains(@title, ", quote, title,
+              quote, ")]");
+      EXPECT_FALSE(dom.select(flag, file.section).empty()) << flag;
     }
   }
 }

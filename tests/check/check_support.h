@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "check/check_file.h"
 #include "check/report_file.h"
 #include "host/byte_io.h"
 
@@ -44,12 +43,6 @@ class StringSink final : public ByteSink {
   bool finish() override { return true; }
   std::string text;
 };
-
-inline CheckedFile check_text(const std::string& text, bool explain = false,
-                              const std::string& name = "song.upi") {
-  StringSource source(text);
-  return check_source(name, source, explain);
-}
 
 // What vodiv-check writes for the source, and what it found.
 struct Report {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check/format.h"
+#include "check/page_song.h"
 #include "check_support.h"
 #include "host/text_file.h"
 #include "scanner/scanner.h"
@@ -16,7 +17,6 @@
 namespace vodiv {
 namespace {
 
-using testing::check_text;
 using testing::gnu_lines;
 using testing::json_lines;
 using testing::split_lines;
@@ -158,23 +158,21 @@ TEST(CheckExplain, JsonRecords) {
   }
 }
 
-// The source with every construct replaced by its recorded expansion, in the
-// intermediate file's line ends.
-std::string rebuild_intermediate(const std::string& source, const CheckedFile& file) {
+// The source with every construct of its page replaced by the expansion
+// recorded for its kind, in the intermediate file's line ends.
+std::string rebuild_intermediate(const std::string& source) {
+  StringSource input(source);
+  const PageSong song = read_page_source("song.upi", input, 0);
   const std::vector<std::string> lines = split_lines(source);
-  std::vector<const ExpansionNote*> notes;
-  for (const CheckItem& item : file.items) {
-    if (const auto* note = std::get_if<ExpansionNote>(&item)) {
-      notes.push_back(note);
-    }
-  }
   std::string rebuilt;
   size_t next = 0;
   for (size_t idx = 0; idx < lines.size(); ++idx) {
     size_t copied = 0;
-    for (; next < notes.size() && notes[next]->line_number == idx + 1; ++next) {
-      rebuilt += lines[idx].substr(copied, notes[next]->column - copied) + notes[next]->expansion;
-      copied = notes[next]->end_column;
+    for (; next < song.constructs.size() && song.constructs[next].line_number == idx + 1; ++next) {
+      const PageConstruct& construct = song.constructs[next];
+      rebuilt += lines[idx].substr(copied, construct.column - copied) +
+                 song.kinds[construct.kind].expansion;
+      copied = construct.end_column;
     }
     rebuilt += lines[idx].substr(copied);
     if (idx + 1 < lines.size() || source.back() == '\n') {
@@ -212,7 +210,7 @@ TEST(CheckExplain, ExpansionsAreWhatTheIntermediateFileHolds) {
   ASSERT_GT(demo_song().size(), 0u);
   for (const std::string& source : sources) {
     SCOPED_TRACE(source);
-    EXPECT_EQ(rebuild_intermediate(source, check_text(source, true)), converted(source));
+    EXPECT_EQ(rebuild_intermediate(source), converted(source));
   }
 }
 

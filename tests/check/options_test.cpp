@@ -77,6 +77,23 @@ TEST(CheckOptions, UsageErrors) {
   EXPECT_EQ(read({"--", "a"}).files, std::vector<std::string>{"a"});
 }
 
+TEST(CheckOptions, TabStopAndTheNameOfStandardInput) {
+  const CheckOptions plain = read({"-"});
+  EXPECT_EQ(plain.tab_stop, 8u);
+  EXPECT_EQ(plain.stdin_name, "");
+  EXPECT_EQ(plain.files, std::vector<std::string>{"-"});
+  const CheckOptions given = read({"--tab=2", "--stdin", "a b.upi", "-", "--tabstop", "1000"});
+  EXPECT_EQ(given.usage_error, "");
+  EXPECT_EQ(given.tab_stop, 1000u);
+  EXPECT_EQ(given.stdin_name, "a b.upi");
+  EXPECT_EQ(given.files, std::vector<std::string>{"-"});
+  EXPECT_EQ(read({"--tabstop=99999999999999999999", "a"}).usage_error,
+            "vodiv-check: invalid argument '99999999999999999999' for '--tabstop' (valid: a "
+            "width from 1 to 1000)\n");
+  EXPECT_EQ(read({"-", "--stdin-filename"}).usage_error,
+            "vodiv-check: option '--stdin-filename' requires an argument\n");
+}
+
 TEST(CheckOptions, HelpAndVersionStopTheReading) {
   EXPECT_TRUE(read({"--help"}).help);
   EXPECT_TRUE(read({"--he", "--bogus"}).help);

@@ -28,7 +28,7 @@ TEST(PageSong, TheTextIsWhatTheConversionReadLineForLine) {
   // Every record's columns fall on its line as the page shows it.
   ASSERT_EQ(song.constructs.size(), 2u);
   EXPECT_EQ(song_line(song, 2).substr(song.constructs[0].column, 5), "{ce}4");
-  EXPECT_EQ(song.constructs[1].expansion, "c#11e#10g#11");
+  EXPECT_EQ(song.kinds[song.constructs[1].kind].expansion, "c#11e#10g#11");
   ASSERT_EQ(song.diagnostics.size(), 1u);
   EXPECT_EQ(song.diagnostics[0].line_number, 2u);
   EXPECT_EQ(song.diagnostics[0].settings, nullptr);
@@ -65,7 +65,7 @@ TEST(PageSong, EachConstructStandsInThePartOfTheHeaderBeforeIt) {
 }
 
 TEST(PageSong, AFileThatCannotBeReadIsADiagnosticOfTheWholeFile) {
-  const PageSong song = read_page_song("/nonexistent/song.upi", 0);
+  const PageSong song = read_page_song("/nonexistent/song.upi", FileCheck{});
   ASSERT_EQ(song.diagnostics.size(), 1u);
   EXPECT_EQ(song.diagnostics[0].line_number, 0u);
   EXPECT_EQ(song.diagnostics[0].code, ResultCode::SOURCE_NOT_OPENED);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/report_file.h"
@@ -85,6 +86,42 @@ TEST(RunCheck, AWriteRefusedAtAnyPointStopsTheReport) {
   EXPECT_GT(blocks, 10u) << "the report went out in too few writes to show anything";
 }
 
+// One line again and again, up to `limit` bytes, counting what was read.
+class RepeatedSource final : public ByteSource {
+ public:
+  RepeatedSource(std::string line, size_t limit) : line_(std::move(line)), limit_(limit) {}
+  ReadResult read(char* data, size_t size) override {
+    size_t count = 0;
+    for (; count < size && taken < limit_; ++count, ++taken) {
+      data[count] = line_[taken % line_.size()];
+    }
+    return ReadResult{count, false};
+  }
+  size_t taken = 0;
+
+ private:
+  std::string line_;
+  size_t limit_;
+};
+
+// Once a write is refused the checking ends: the rest of a long song is
+// neither read nor reported, in either form, with --explain or without.
+TEST(RunCheck, ARefusedWriteEndsTheReading) {
+  constexpr size_t kSong = size_t{64} << 20;
+  const ReportRequest requests[] = {{OutputFormat::GNU, MessageLanguage::ENGLISH, false, 0},
+                                    {OutputFormat::JSON, MessageLanguage::ENGLISH, true, 0}};
+  for (const ReportRequest& request : requests) {
+    SCOPED_TRACE(request.explain);
+    RepeatedSource source("'A l3 {ce}4\n", kSong);
+    FailingSink out(0, false);
+    const FileOutcome outcome = report_source("song.upi", source, request, out);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(out.writes, 1u);
+    // The text is read a MiB at a time; the read under way may end.
+    EXPECT_LE(source.taken, size_t{2} << 20) << "read on after the refused write";
+  }
+}
+
 // The page goes out in blocks too, and stops at the first refused write.
 TEST(RunCheck, APageStopsAtARefusedWrite) {
   std::string name = "vodiv-page-";
@@ -93,7 +130,7 @@ TEST(RunCheck, APageStopsAtARefusedWrite) {
   const std::filesystem::path song = std::filesystem::temp_directory_path() / name;
   {
     std::ofstream out(song, std::ios::binary);
-    for (int idx = 0; idx < 300; ++idx) {
+    for (int idx = 0; idx < 3000; ++idx) {
       out << "'A {ce}4 {ceg}4 c\n";
     }
   }

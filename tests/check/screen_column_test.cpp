@@ -37,5 +37,21 @@ TEST(ScreenColumns, RecordsInAnyOrderOnOneLineAndTheNext) {
   }
 }
 
+// A tab goes on to the next multiple of the tab stop that an editor sets.
+TEST(ScreenColumns, TabsStopWhereTheEditorSetsThem) {
+  // "\tx\t{ce}" with the brace at byte 3.
+  const std::string line = "\tx\t{ce}\n";
+  struct Case {
+    size_t tab_stop;
+    size_t screen;
+  };
+  for (const Case& test : {Case{8, 16}, Case{4, 8}, Case{2, 4}, Case{1, 3}, Case{3, 6}}) {
+    ScreenColumns screen(test.tab_stop);
+    const ScreenSpan span = screen.span(1, line, 3, 7);
+    EXPECT_EQ(span.column, test.screen) << test.tab_stop;
+    EXPECT_EQ(span.end_column, test.screen + 4) << test.tab_stop;
+  }
+}
+
 }  // namespace
 }  // namespace vodiv

@@ -6,15 +6,14 @@
 // directory of the fake compiler, and VODIV_E2E_RUNNER (say "wine") is put in
 // front of the command; checks that only hold on POSIX are skipped then.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
-#include <poll.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,10 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/tool_texts.h"
-
-extern char** environ;
-
 #include "support/work_files.h"
 
 namespace {
@@ -66,10 +63,10 @@ std::string warning_line(const std::string& base_name, int line) {
 
 // Running the tool
 
-struct Outcome {
+struct Run {
   std::string out;
   std::string err;
-  int code = -1;  // exit status; 1000 + signal number if vodiv itself was killed
+  int code = -1;  // exit status; kKilledBy + signal number if vodiv itself was killed
   Files files;
   long peak_rss_kb = -1;  // with RunSetup::measure_memory
 };
@@ -79,6 +76,10 @@ struct RunSetup {
   std::optional<std::string> path = std::nullopt;             // replaces the whole PATH
   bool one_pipe = false;        // stdout and stderr share one pipe, read into out
   bool measure_memory = false;  // run under the probe and record the peak memory
+  // Run by `nobody` when the tests run as root, as they do in CI, so that
+  // permissions hold for the run; by this user otherwise.
+  bool unprivileged = false;
+  rlim_t file_size_limit = 0;  // writes past it fail, or end the run by SIGXFSZ; 0 none
 };
 
 std::string environment_or(const char* name, const std::string& fallback) {
@@ -122,83 +123,12 @@ std::string resolve_program(const std::string& name) {
 
 // A run takes a second at most, under an emulator on a busy machine too; one
 // still going after five minutes has hung.
-constexpr std::chrono::minutes kDeadline{5};
-
-using Deadline = std::chrono::steady_clock::time_point;
-
-// Reads both pipes until the run closes them; false if it had not by the
-// deadline.
-bool drain(int out_fd, int err_fd, std::string& out, std::string& err, Deadline deadline) {
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&out, &err};
-  int open_count = err_fd >= 0 ? 2 : 1;
-  if (err_fd < 0) {
-    fds[1].fd = -1;
-  }
-  char buffer[4096];
-  while (open_count > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      for (pollfd& each : fds) {
-        if (each.fd >= 0) {
-          close(each.fd);
-        }
-      }
-      return false;
-    }
-    const int ready = poll(fds, 2, static_cast<int>(left.count()));
-    if (ready < 0 && errno != EINTR) {
-      break;
-    }
-    if (ready <= 0) {
-      continue;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) {
-        continue;
-      }
-      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_count;
-      }
-    }
-  }
-  return true;
-}
-
-// The run's exit status (1000 + the signal that ended it), once its output
-// has ended; a run that has not ended by the deadline is killed and fails
-// the test, named by `what`.
-int collect(pid_t child, int out_fd, int err_fd, Outcome& run, const std::string& what) {
-  const Deadline deadline = std::chrono::steady_clock::now() + kDeadline;
-  bool ended = drain(out_fd, err_fd, run.out, run.err, deadline);
-  int status = 0;
-  while (ended) {
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child || (done < 0 && errno != EINTR)) {
-      break;
-    }
-    ended = std::chrono::steady_clock::now() < deadline;
-    usleep(1000);
-  }
-  if (!ended) {
-    ADD_FAILURE() << "waited five minutes for " << what << " to end; killed it";
-    kill(child, SIGKILL);
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
+constexpr int kDeadlineSeconds = 300;
 
 class Vodiv : public ::testing::Test {
  protected:
   // Hides testing::Test::Run, so each case reads "Run r = run_vodiv(...)".
-  using Run = Outcome;
+  using Run = ::Run;
 
   void SetUp() override {
     root_ = make_scratch_directory("vodiv-e2e");
@@ -215,6 +145,27 @@ class Vodiv : public ::testing::Test {
   void make_dir(const std::string& name) { fs::create_directories(work_ / name); }
   void make_link(const std::string& name, const std::string& target) {
     fs::create_symlink(target, work_ / name);
+  }
+
+  // Under root, hands a file (a directory with all it holds) to `nobody`,
+  // who then runs as its owner; the root of the test is opened to all, so
+  // that the fake compiler may write its log there. Nothing changes for
+  // another user, who owns the files already.
+  void give_to_runner(const fs::path& path) const {
+    if (geteuid() != 0) {
+      return;
+    }
+    fs::permissions(root_, fs::perms::all);
+    const passwd* user = getpwnam("nobody");
+    const group* users = getgrnam("nogroup");
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(users, nullptr);
+    ASSERT_EQ(lchown(path.c_str(), user->pw_uid, users->gr_gid), 0) << path;
+    if (fs::is_directory(fs::symlink_status(path))) {
+      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
+        ASSERT_EQ(lchown(entry.path().c_str(), user->pw_uid, users->gr_gid), 0) << entry.path();
+      }
+    }
   }
 
   // What the fake compiler recorded: its arguments, one per line, "--" after each run.
@@ -238,16 +189,17 @@ class Vodiv : public ::testing::Test {
     if (setup.measure_memory) {
       command.insert(command.begin(), {RSS_PROBE, rss_file.string()});
     }
-
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      std::string_view text(*entry);
-      if (text.starts_with("PATH=") || text.starts_with("LC_") || text.starts_with("LANG=") ||
-          text.starts_with("LANGUAGE=") || text.starts_with("FAKE_ZRK_")) {
-        continue;
-      }
-      env.emplace_back(text);
+    if (setup.file_size_limit != 0) {
+      command.insert(command.begin(), {"/usr/bin/prlimit",
+                                       "--fsize=" + std::to_string(setup.file_size_limit), "--"});
     }
+    if (setup.unprivileged && geteuid() == 0) {
+      command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
+                                       "--clear-groups", "--"});
+    }
+
+    std::vector<std::string> env =
+        environment_without({"PATH=", "LC_", "LANG=", "LANGUAGE=", "FAKE_ZRK_"});
     env.push_back("LC_ALL=C");
     env.push_back("PATH=" + setup.path.value_or(fake_dir() + ":" + environment_or("PATH", "")));
     // Relative to the working directory, which the compiler shares.
@@ -260,42 +212,20 @@ class Vodiv : public ::testing::Test {
       env.push_back(prefix + value);
     }
 
-    std::vector<char*> argv = word_pointers(command);
-    std::vector<char*> envp = word_pointers(env);
-    const std::string dir = work_.string();
-
-    Run run;
-    int out_pipe[2];
-    int err_pipe[2] = {-1, -1};
-    if (pipe(out_pipe) != 0 || (!setup.one_pipe && pipe(err_pipe) != 0)) {
-      ADD_FAILURE() << "pipe failed";
-      return run;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-      const int null_in = open("/dev/null", O_RDONLY);
-      if (chdir(dir.c_str()) != 0 || null_in < 0) {
-        _exit(126);
-      }
-      dup2(null_in, 0);
-      dup2(out_pipe[1], 1);
-      dup2(setup.one_pipe ? out_pipe[1] : err_pipe[1], 2);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    close(out_pipe[1]);
-    if (!setup.one_pipe) {
-      close(err_pipe[1]);
-    }
-    if (child < 0) {
-      ADD_FAILURE() << "fork failed";
-      return run;
-    }
+    const vodiv::Outcome outcome = run_program(Command{.words = command,
+                                                       .env = env,
+                                                       .dir = work_,
+                                                       .seconds = kDeadlineSeconds,
+                                                       .error_on_output = setup.one_pipe});
     std::string what = "vodiv";
     for (const std::string& arg : args) {
       what += " " + arg;
     }
-    run.code = collect(child, out_pipe[0], err_pipe[0], run, what);
+    EXPECT_FALSE(outcome.timed_out) << "waited five minutes for " << what << " to end; killed it";
+    Run run;
+    run.out = outcome.out;
+    run.err = outcome.err;
+    run.code = outcome.code;
     run.files = list_files(work_);
     if (setup.measure_memory) {
       std::ifstream(rss_file) >> run.peak_rss_kb;
@@ -707,35 +637,34 @@ TEST_F(Vodiv, ExitCodeIs128PlusTheCompilersSignal) {
 class ReadOnlyDirectory {
  public:
   explicit ReadOnlyDirectory(fs::path dir) : dir_(std::move(dir)) {
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
   }
   ~ReadOnlyDirectory() { fs::permissions(dir_, fs::perms::owner_all); }
   ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
   ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
 
-  // Root may create files all the same.
-  bool still_writable() const {
-    const fs::path probe = dir_ / "probe";
-    if (!std::ofstream(probe).is_open()) {
-      return false;
-    }
-    fs::remove(probe);
-    return true;
-  }
-
  private:
   fs::path dir_;
 };
 
+// Only root may write into a directory that is not writable; any other
+// user, nobody among them, is refused.
+bool writes_where_refused() {
+  return geteuid() != 0 && access("/", W_OK) == 0;
+}
+
 TEST_F(Vodiv, ReadOnlyDirectoryIs104AndCompilerNotRun) {
   SKIP_UNLESS_NATIVE_POSIX();
+  if (writes_where_refused()) {
+    GTEST_SKIP() << "this user writes where it may not (a capability?)";
+  }
   make_dir("ro");
   write_file(work() / "ro" / "song.upi", kPlainSource);
+  give_to_runner(work() / "ro");
   ReadOnlyDirectory read_only(work() / "ro");
-  if (read_only.still_writable()) {
-    GTEST_SKIP() << "this user writes into read-only directories (root?)";
-  }
-  Run r = run_vodiv({"-D", "ro/song.upi"});
+  Run r = run_vodiv({"-D", "ro/song.upi"}, {}, {.unprivileged = true});
   EXPECT_EQ(r.out, kBanner);
   EXPECT_EQ(r.err, k104);
   EXPECT_EQ(r.code, 104);
@@ -743,44 +672,199 @@ TEST_F(Vodiv, ReadOnlyDirectoryIs104AndCompilerNotRun) {
   EXPECT_EQ(zrk_log(), "");
 }
 
-// A directory that takes no new file, with an intermediate file in it that
-// may be written: that file is written in place, as the only way there is.
-TEST_F(Vodiv, ReadOnlyDirectoryWithWritableIntermediateIsWrittenInPlace) {
-  SKIP_UNLESS_NATIVE_POSIX();
-  make_dir("ro");
-  write_file(work() / "ro" / "song.upi", kPlainSource);
-  write_file(work() / "ro" / "SONG.MPI", "'A previous, and longer\r\n");
-  ReadOnlyDirectory read_only(work() / "ro");
-  if (read_only.still_writable()) {
-    GTEST_SKIP() << "this user writes into read-only directories (root?)";
-  }
-  Run r = run_vodiv({"ro/song.upi"});
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(
-      r.files,
-      (Files{{"ro/", ""}, {"ro/song.upi", kPlainSource}, {"ro/SONG.MPI", kPlainIntermediate}}));
-  EXPECT_EQ(zrk_copy(), kPlainIntermediate);
-}
-
-// An intermediate file that may not be written is not replaced either. Root
-// may write any file, so this needs another user.
+// An intermediate file that may not be written is not replaced either.
 TEST_F(Vodiv, ReadOnlyIntermediateIs104AndLeftAsItWas) {
   SKIP_UNLESS_NATIVE_POSIX();
+  if (writes_where_refused()) {
+    GTEST_SKIP() << "this user writes where it may not (a capability?)";
+  }
   const std::string previous = "'A previous\r\n";
+  write_file(work() / "song.upi", kPlainSource);
   write_file(work() / "SONG.MPI", previous);
   fs::permissions(work() / "SONG.MPI",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  if (std::ofstream(work() / "SONG.MPI", std::ios::app).is_open()) {
-    GTEST_SKIP() << "this user writes into read-only files (root?)";
-  }
-  Run r = run_vodiv({"-D", "song.upi"}, {{"song.upi", kPlainSource}});
+  give_to_runner(work());
+  Run r = run_vodiv({"-D", "song.upi"}, {}, {.unprivileged = true});
   EXPECT_EQ(r.out, kBanner);
   EXPECT_EQ(r.err, k104);
   EXPECT_EQ(r.code, 104);
   EXPECT_EQ(r.files, (Files{{"song.upi", kPlainSource}, {"SONG.MPI", previous}}));
   EXPECT_EQ(zrk_log(), "");
 }
+
+// Where the intermediate file may be written but not replaced: a directory
+// that takes no new file, or a sticky one (as /tmp) whose name is another
+// user's.
+enum class Folder : uint8_t { READ_ONLY, STICKY };
+// What lies at the name: a file, a second name of other.txt, or a symbolic
+// link to it; other.txt is the runner's own or another user's.
+enum class AtName : uint8_t { FILE, HARD_LINK, LINK_TO_OWN, LINK_TO_FOREIGN };
+
+struct InPlaceRow {
+  const char* name;
+  Folder folder;
+  AtName at_name;
+  int code;
+  bool write_fails = false;  // a file size limit below the text
+};
+
+class InPlace : public Vodiv, public ::testing::WithParamInterface<InPlaceRow> {
+ protected:
+  // The folder d/ with song.upi and SONG.MPI (or a link there), and
+  // other.txt beside it; the run's temporary files go to staging/.
+  void make_folder(const InPlaceRow& row) {
+    make_dir("d");
+    write_file(work() / "d" / "song.upi", source_);
+    write_file(work() / "other.txt", kPrecious);
+    const fs::path name = work() / "d" / "SONG.MPI";
+    if (row.at_name == AtName::FILE) {
+      write_file(name, kPrevious);
+    } else if (row.at_name == AtName::HARD_LINK) {
+      fs::create_hard_link(work() / "other.txt", name);
+    } else {
+      fs::create_symlink("../other.txt", name);
+    }
+    fs::create_directory(root() / "staging");
+    fs::permissions(root() / "staging", fs::perms::all);
+    fs::permissions(work() / "other.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read | fs::perms::group_write |
+                                              fs::perms::others_read | fs::perms::others_write);
+    if (row.folder == Folder::READ_ONLY) {
+      give_to_runner(work());
+    } else {
+      // Root's folder, and root's files in it, which nobody may write.
+      fs::permissions(work() / "d", fs::perms::all | fs::perms::sticky_bit);
+      fs::permissions(name, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
+                                ~fs::perms::others_exec);
+      give_to_runner(root() / "staging");
+      if (row.at_name == AtName::LINK_TO_OWN) {
+        give_to_runner(work() / "other.txt");
+      }
+    }
+  }
+
+  // What the folder holds when the run leaves it alone.
+  Files untouched(const InPlaceRow& row) const {
+    Files files = {{"d/", ""}, {"d/song.upi", source_}, {"other.txt", kPrecious}};
+    files["d/SONG.MPI"] = row.at_name == AtName::FILE        ? kPrevious
+                          : row.at_name == AtName::HARD_LINK ? kPrecious
+                                                             : "-> ../other.txt";
+    return files;
+  }
+
+  std::string source_ = "'A c\n" + std::string(200'000, ';') + "\n";
+  const std::string kPrevious = "'A previous, and longer\r\n";
+  const std::string kPrecious = "PRECIOUS\n";
+};
+
+// The file is written in place only when it is the one file at the name,
+// and its old text is lost only once the new one is whole: a link is
+// refused, since writing it would write another file, and a failed write
+// leaves the old text. Nothing is left in the temporary directory.
+TEST_P(InPlace, WritesOnlyTheFileAtTheNameAndOnlyOnceTheTextIsWhole) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  const InPlaceRow& row = GetParam();
+  if (geteuid() != 0 && row.folder == Folder::STICKY) {
+    GTEST_SKIP() << "files of another user need root to make";
+  }
+  if (writes_where_refused()) {
+    GTEST_SKIP() << "this user writes where it may not (a capability?)";
+  }
+  make_folder(row);
+  std::optional<ReadOnlyDirectory> read_only;
+  if (row.folder == Folder::READ_ONLY) {
+    read_only.emplace(work() / "d");
+  }
+  Run r = run_vodiv({"-S", "d/song.upi"}, {},
+                    {.env = {{"TMPDIR", (root() / "staging").string()}},
+                     .unprivileged = true,
+                     .file_size_limit = row.write_fails ? rlim_t{64 << 10} : 0});
+  EXPECT_EQ(r.code, row.code);
+  Files expected = untouched(row);
+  if (row.code == 0) {
+    expected["d/SONG.MPI"] = "'A c\r\n" + std::string(200'000, ';') + "\r\n";
+    EXPECT_EQ(r.err, "");
+  } else {
+    EXPECT_EQ(r.err, row.code == 104 ? k104 : k105);
+  }
+  EXPECT_TRUE(r.files == expected) << ::testing::PrintToString(r.files).substr(0, 400);
+  EXPECT_EQ(list_files(root() / "staging"), Files{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vodiv, InPlace,
+    ::testing::Values(
+        InPlaceRow{"ReadOnlyFolderFile", Folder::READ_ONLY, AtName::FILE, 0},
+        InPlaceRow{"ReadOnlyFolderFailedWrite", Folder::READ_ONLY, AtName::FILE, 105, true},
+        InPlaceRow{"ReadOnlyFolderHardLink", Folder::READ_ONLY, AtName::HARD_LINK, 104},
+        InPlaceRow{"ReadOnlyFolderSymbolicLink", Folder::READ_ONLY, AtName::LINK_TO_OWN, 104},
+        InPlaceRow{"StickyFolderFile", Folder::STICKY, AtName::FILE, 0},
+        InPlaceRow{"StickyFolderFailedWrite", Folder::STICKY, AtName::FILE, 105, true},
+        InPlaceRow{"StickyFolderHardLink", Folder::STICKY, AtName::HARD_LINK, 104},
+        InPlaceRow{"StickyFolderLinkToForeignFile", Folder::STICKY, AtName::LINK_TO_FOREIGN, 104},
+        InPlaceRow{"StickyFolderLinkToOwnFile", Folder::STICKY, AtName::LINK_TO_OWN, 104}),
+    row_name<InPlaceRow>);
+
+struct ModeRow {
+  const char* name;
+  std::optional<fs::perms> before;  // the file there, none for a new name
+  bool nobodys;                     // that file is nobody's
+  mode_t umask;
+  fs::perms after;
+};
+
+class ReplacedMode : public Vodiv, public ::testing::WithParamInterface<ModeRow> {};
+
+// The new file takes the permissions of the one it replaces, and as root
+// its owner and group too, so that the owner's next run may still replace
+// it; a new name gets rw-rw-rw- less the umask.
+TEST_P(ReplacedMode, IsTheOldFilesOrTheUmasks) {
+  SKIP_UNLESS_NATIVE_POSIX();
+  const ModeRow& row = GetParam();
+  if (row.nobodys && geteuid() != 0) {
+    GTEST_SKIP() << "a file of another user needs root to make";
+  }
+  write_file(work() / "song.upi", kPlainSource);
+  struct stat before = {};
+  if (row.before) {
+    write_file(work() / "SONG.MPI", "'A previous\r\n");
+    fs::permissions(work() / "SONG.MPI", *row.before);
+    if (row.nobodys) {
+      give_to_runner(work() / "SONG.MPI");
+    }
+    ASSERT_EQ(stat((work() / "SONG.MPI").c_str(), &before), 0);
+  }
+  const mode_t kept = umask(row.umask);
+  Run r = run_vodiv({"-S", "song.upi"});
+  umask(kept);
+  EXPECT_EQ(r.code, 0) << r.err;
+  struct stat after = {};
+  ASSERT_EQ(stat((work() / "SONG.MPI").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, static_cast<mode_t>(row.after));
+  if (row.before) {
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+  }
+  if (row.nobodys) {
+    // Still nobody's own, so nobody's next run replaces it.
+    Run next = run_vodiv({"-S", "song.upi"}, {}, {.unprivileged = true});
+    EXPECT_EQ(next.code, 0) << next.err;
+  }
+}
+
+constexpr fs::perms kOwnerReadWrite = fs::perms::owner_read | fs::perms::owner_write;
+
+INSTANTIATE_TEST_SUITE_P(Vodiv, ReplacedMode,
+                         ::testing::Values(ModeRow{"OwnerOnlyUnderUmask022", kOwnerReadWrite, false,
+                                                   022, kOwnerReadWrite},
+                                           ModeRow{"GroupReadUnderUmask000",
+                                                   kOwnerReadWrite | fs::perms::group_read, false,
+                                                   0, kOwnerReadWrite | fs::perms::group_read},
+                                           ModeRow{"AnotherUsersFileReplacedByRoot",
+                                                   kOwnerReadWrite, true, 022, kOwnerReadWrite},
+                                           ModeRow{"NewNameUnderUmask027", std::nullopt, false, 027,
+                                                   kOwnerReadWrite | fs::perms::group_read}),
+                         row_name<ModeRow>);
 
 struct LinkRow {
   const char* name;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -37,11 +38,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/tool_texts.h"
-
-extern char** environ;
-
+#include "support/run_program.h"
 #include "support/sanitizer.h"
+#include "support/tool_texts.h"
 #include "support/work_files.h"
 
 namespace {
@@ -49,14 +48,10 @@ namespace {
 using namespace vodiv;  // the shared test helpers of work_files.h
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 using tool_text::k103;
 using tool_text::k104;
-
-// The exit status, or this plus the number of the signal that ended the process.
-constexpr int kKilledBy = 1000;
 
 // How long any wait may last: a run takes milliseconds, so only a hung one
 // comes near this.
@@ -78,10 +73,6 @@ std::string fake_dir() {
   return environment_or("VODIV_E2E_FAKE_DIR", FAKE_ZRK_DIR);
 }
 
-int code_of(int status) {
-  return WIFEXITED(status) ? WEXITSTATUS(status) : kKilledBy + WTERMSIG(status);
-}
-
 struct Launch {
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> env = {};  // e.g. FAKE_ZRK_WAIT
@@ -92,7 +83,7 @@ struct Launch {
   // to act is never the one starved when the machine is busy.
   bool lowest_priority = false;
   std::string tag = "";  // names its out and err files, for runs side by side
-  std::optional<rlim_t> file_size_limit = std::nullopt;  // writes past it fail (SIGXFSZ ignored)
+  std::optional<rlim_t> file_size_limit = std::nullopt;  // writes past it fail, or raise SIGXFSZ
   std::optional<rlim_t> memory_limit = std::nullopt;     // of address space, as prlimit --as
   bool error_pipe_unread = false;         // standard error is a pipe that no one reads
   int processors = 0;                     // runs on the first this many it may use; 0 all
@@ -137,10 +128,7 @@ class Hostile : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (const pid_t child : running_) {
-      kill(-child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
+    running_.clear();  // killed, each with its group
     remove_scratch_directory(root_);
   }
 
@@ -163,14 +151,7 @@ class Hostile : public ::testing::Test {
     std::vector<std::string> command = launch.wrapper;
     command.push_back(environment_or("VODIV_E2E_BINARY", VODIV_BINARY));
     command.insert(command.end(), launch.args.begin(), launch.args.end());
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string_view text(*entry);
-      if (!text.starts_with("PATH=") && !text.starts_with("LC_") && !text.starts_with("LANG") &&
-          !text.starts_with("FAKE_ZRK_")) {
-        env.emplace_back(text);
-      }
-    }
+    std::vector<std::string> env = environment_without({"PATH=", "LC_", "LANG", "FAKE_ZRK_"});
     env.push_back("LC_ALL=C");
     env.push_back("PATH=" + launch.path.value_or(fake_dir()));
     env.push_back("FAKE_ZRK_LOG=" + (root_ / "zrk.log").string());
@@ -181,101 +162,43 @@ class Hostile : public ::testing::Test {
       std::erase_if(env, [&prefix](const std::string& entry) { return entry.starts_with(prefix); });
       env.push_back(prefix + value);
     }
-    std::vector<char*> argv = word_pointers(command);
-    std::vector<char*> envp = word_pointers(env);
-    const std::string dir = work_.string();
-    const std::string out = (root_ / ("out" + launch.tag)).string();
-    const std::string err = (root_ / ("err" + launch.tag)).string();
+    // The reader goes before the fork: closed only after it, a busy machine
+    // could let the child write while this process still held it.
     int unread[2] = {-1, -1};
     if (launch.error_pipe_unread) {
-      if (pipe(unread) != 0) {
+      if (pipe2(unread, O_CLOEXEC) != 0) {
         return -1;
       }
-      // The reader goes before the fork: closed only after it, a busy
-      // machine could let the child write while this process still held it.
       close(unread[0]);
-      unread[0] = -1;
     }
-
-    const pid_t child = fork();
-    if (child == 0) {
-      setpgid(0, 0);
-      // A compiler ended by SIGQUIT leaves no core file behind.
-      const rlimit no_core = {0, 0};
-      setrlimit(RLIMIT_CORE, &no_core);
-      const int in_fd = open("/dev/null", O_RDONLY);
-      const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (chdir(dir.c_str()) != 0 || in_fd < 0 || out_fd < 0 || err_fd < 0) {
-        _exit(126);
-      }
-      dup2(in_fd, 0);
-      dup2(out_fd, 1);
-      dup2(launch.error_pipe_unread ? unread[1] : err_fd, 2);
-      for (int fd : {in_fd, out_fd, err_fd, unread[0], unread[1]}) {
-        if (fd > 2) {
-          close(fd);
-        }
-      }
-      if (!launch.output_device.empty()) {
-        const int device = open(launch.output_device.c_str(), O_WRONLY);
-        if (device < 0 || dup2(device, 1) < 0) {
-          _exit(126);
-        }
-      }
-      apply_limits(launch);
-      for (int fd : launch.closed) {
-        close(fd);
-      }
-      if (launch.error_pipe_unread) {
-        signal(SIGPIPE, SIG_DFL);  // whatever the test runner was started with
-      }
-      for (int number : launch.ignored) {
-        signal(number, SIG_IGN);
-      }
-      if (launch.lowest_priority) {
-        setpriority(PRIO_PROCESS, 0, 19);
-      }
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
+    auto child = std::make_unique<ChildProcess>(
+        Command{.words = command,
+                .env = env,
+                .dir = work_,
+                .prepare = [&launch, unread] { return prepare_child(launch, unread[1]); },
+                .out_file = (root_ / ("out" + launch.tag)).string(),
+                .err_file = (root_ / ("err" + launch.tag)).string()});
+    if (unread[1] >= 0) {
+      close(unread[1]);
     }
-    for (int fd : unread) {
-      if (fd >= 0) {
-        close(fd);
-      }
+    if (!child->started()) {
+      return -1;
     }
-    if (child > 0) {
-      setpgid(child, child);
-      running_.push_back(child);
-      tags_[child] = launch.tag;
-    }
-    return child;
+    const pid_t pid = child->pid();
+    tags_[pid] = launch.tag;
+    running_[pid] = std::move(child);
+    return pid;
   }
 
   // Waits for the started run; one still going at the deadline is killed
   // with its whole group, has no code, and fails the test.
   Outcome finish(pid_t child) {
     Outcome outcome;
-    const Clock::time_point deadline = Clock::now() + kDeadline;
-    int status = 0;
-    for (;;) {
-      const pid_t ended = waitpid(child, &status, WNOHANG);
-      if (ended == child) {
-        outcome.code = code_of(status);
-        break;
-      }
-      if (ended < 0 && errno != EINTR) {
-        break;
-      }
-      if (Clock::now() > deadline) {
-        ADD_FAILURE() << "waited a minute for vodiv to end; killed it";
-        kill(-child, SIGKILL);
-        waitpid(child, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(200us);
+    outcome.code = running_.at(child)->wait_exit(kDeadline);
+    if (!outcome.code) {
+      ADD_FAILURE() << "waited a minute for vodiv to end; killed it";
     }
-    std::erase(running_, child);
+    running_.erase(child);
     outcome.out = read_file(root_ / ("out" + tags_[child]));
     outcome.err = read_file(root_ / ("err" + tags_[child]));
     return outcome;
@@ -288,15 +211,13 @@ class Hostile : public ::testing::Test {
   }
 
   // Waits until the check holds, while the run goes on; false at the
-  // deadline or when the run has ended (it is then waited for).
+  // deadline or when the run has ended.
   template <typename Check>
   bool await_while_running(pid_t child, Check check) {
     const Clock::time_point deadline = Clock::now() + kDeadline;
     while (!check()) {
-      int status = 0;
-      if (waitpid(child, &status, WNOHANG) == child) {
-        early_code_ = code_of(status);
-        std::erase(running_, child);
+      if (const std::optional<int> code = running_.at(child)->exit_status()) {
+        early_code_ = code;
         return false;
       }
       if (Clock::now() > deadline) {
@@ -325,14 +246,19 @@ class Hostile : public ::testing::Test {
     return whole;
   }
 
-  // A file of the work directory other than these, with something in it:
-  // the new file a run writes before it puts it in place.
-  bool has_file_besides(const std::vector<std::string>& names) const {
+  // A file of the work directory other than the source and the
+  // intermediate file, open in the run and with something in it: the new
+  // file it writes before putting it in place, which may have no name yet.
+  bool writes_new_file(pid_t child) const {
+    const fs::path descriptors = "/proc/" + std::to_string(child) + "/fd";
+    const std::string inside = work_.string() + "/";
     std::error_code none;
-    for (const fs::directory_entry& entry : fs::directory_iterator(work_, none)) {
-      const std::string name = entry.path().filename().string();
-      if (std::find(names.begin(), names.end(), name) == names.end() &&
-          entry.is_regular_file(none) && entry.file_size(none) > 0) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(descriptors, none)) {
+      const std::string target = fs::read_symlink(entry.path(), none).string();
+      struct stat info;
+      if (target.starts_with(inside) && target != inside + "song.upi" &&
+          target != inside + "SONG.MPI" && stat(entry.path().c_str(), &info) == 0 &&
+          S_ISREG(info.st_mode) && info.st_size > 0) {
         return true;
       }
     }
@@ -342,10 +268,37 @@ class Hostile : public ::testing::Test {
   std::optional<int> early_code_;
 
  private:
-  // In the child, before the tool is started.
+  // In the child, its streams in place, before the tool is started.
+  static bool prepare_child(const Launch& launch, int unread_error) {
+    // A compiler ended by SIGQUIT leaves no core file behind.
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (unread_error >= 0) {
+      dup2(unread_error, 2);
+      signal(SIGPIPE, SIG_DFL);  // whatever the test runner was started with
+    }
+    if (!launch.output_device.empty()) {
+      const int device = open(launch.output_device.c_str(), O_WRONLY);
+      if (device < 0 || dup2(device, 1) < 0) {
+        return false;
+      }
+    }
+    apply_limits(launch);
+    for (int fd : launch.closed) {
+      close(fd);
+    }
+    for (int number : launch.ignored) {
+      signal(number, SIG_IGN);
+    }
+    if (launch.lowest_priority) {
+      setpriority(PRIO_PROCESS, 0, 19);
+    }
+    return true;
+  }
+
   static void apply_limits(const Launch& launch) {
     if (launch.file_size_limit) {
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it; `ignored` may ignore it
       const rlimit size = {*launch.file_size_limit, *launch.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &size);
     }
@@ -372,7 +325,7 @@ class Hostile : public ::testing::Test {
 
   fs::path root_;
   fs::path work_;
-  std::vector<pid_t> running_;
+  std::map<pid_t, std::unique_ptr<ChildProcess>> running_;
   std::map<pid_t, std::string> tags_;
 };
 
@@ -611,7 +564,9 @@ std::string large_source(size_t megabytes) {
 
 // Stopped halfway, the tool removes the new file it was writing, runs no
 // compiler, says nothing, and ends by the signal itself, so whoever started
-// it can tell. The intermediate file from before is left as it was.
+// it can tell. The intermediate file from before is left as it was. Every
+// signal whose default ends a process does this; SIGKILL cannot be caught,
+// and leaves nothing because the new file has no name until it is finished.
 TEST_P(SignalWhileConverting, RemovesItsNewFileAndEndsByTheSignal) {
   const int signal = GetParam().signal;
   const std::string source = large_source(64);
@@ -619,9 +574,8 @@ TEST_P(SignalWhileConverting, RemovesItsNewFileAndEndsByTheSignal) {
   write_file(work() / "SONG.MPI", kPrevious);
   const pid_t child = start({.args = {"-D", "song.upi"}, .lowest_priority = true});
   ASSERT_GT(child, 0);
-  ASSERT_TRUE(await_while_running(child, [&] {
-    return has_file_besides({"song.upi", "SONG.MPI"});
-  })) << gave_up("the first block of the new file");
+  ASSERT_TRUE(await_while_running(child, [&] { return writes_new_file(child); }))
+      << gave_up("the first block of the new file");
   ASSERT_EQ(kill(child, signal), 0);
   const Outcome r = finish(child);
   EXPECT_EQ(r.code, kKilledBy + signal);
@@ -639,7 +593,7 @@ TEST_F(Hostile, SignalIgnoredSinceStartLeavesTheConversionAlone) {
   const fs::path intermediate = work() / "SONG.MPI";
   const pid_t child = start({.args = {"song.upi"}, .ignored = {SIGTERM}, .lowest_priority = true});
   ASSERT_GT(child, 0);
-  ASSERT_TRUE(await_while_running(child, [&] { return has_file_besides({"song.upi"}); }))
+  ASSERT_TRUE(await_while_running(child, [&] { return writes_new_file(child); }))
       << gave_up("the first block of the new file");
   ASSERT_EQ(kill(child, SIGTERM), 0);
   const Outcome r = finish(child);
@@ -650,12 +604,17 @@ TEST_F(Hostile, SignalIgnoredSinceStartLeavesTheConversionAlone) {
   EXPECT_EQ(zrk_copy().size(), fs::file_size(intermediate));
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, SignalWhileConverting,
-                         ::testing::Values(ConversionSignalRow{"Terminate", SIGTERM},
-                                           ConversionSignalRow{"Interrupt", SIGINT},
-                                           ConversionSignalRow{"HangUp", SIGHUP},
-                                           ConversionSignalRow{"BrokenPipe", SIGPIPE}),
-                         row_name<ConversionSignalRow>);
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, SignalWhileConverting,
+    ::testing::Values(
+        ConversionSignalRow{"Terminate", SIGTERM}, ConversionSignalRow{"Interrupt", SIGINT},
+        ConversionSignalRow{"HangUp", SIGHUP}, ConversionSignalRow{"BrokenPipe", SIGPIPE},
+        ConversionSignalRow{"Quit", SIGQUIT}, ConversionSignalRow{"User1", SIGUSR1},
+        ConversionSignalRow{"User2", SIGUSR2}, ConversionSignalRow{"Alarm", SIGALRM},
+        ConversionSignalRow{"CpuTime", SIGXCPU}, ConversionSignalRow{"VirtualAlarm", SIGVTALRM},
+        ConversionSignalRow{"Profiling", SIGPROF}, ConversionSignalRow{"RealTime", SIGRTMIN},
+        ConversionSignalRow{"Kill", SIGKILL}),
+    row_name<ConversionSignalRow>);
 
 // Started with SIGCHLD ignored, the system would discard the compiler's
 // status; the tool still learns it.
@@ -715,9 +674,8 @@ TEST_F(Hostile, RunEndedBySignalLeavesTheOtherRunsFile) {
       << gave_up("the first run's compiler to start");
   const pid_t stopped = start({.args = {"song.upi"}, .lowest_priority = true, .tag = "2"});
   ASSERT_GT(stopped, 0);
-  ASSERT_TRUE(await_while_running(stopped, [&] {
-    return has_file_besides({"song.upi", "SONG.MPI"});
-  })) << gave_up("the second run's new file");
+  ASSERT_TRUE(await_while_running(stopped, [&] { return writes_new_file(stopped); }))
+      << gave_up("the second run's new file");
   ASSERT_EQ(kill(stopped, SIGTERM), 0);
   EXPECT_EQ(finish(stopped).code, kKilledBy + SIGTERM);
   EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
@@ -728,16 +686,115 @@ TEST_F(Hostile, RunEndedBySignalLeavesTheOtherRunsFile) {
 }
 
 // A write that fails (here past a file size limit) leaves the earlier
-// intermediate file as it was and nothing else behind.
+// intermediate file as it was and nothing else behind, and says so: with
+// SIGXFSZ left to end the process, as a shell leaves it, too.
 TEST_F(Hostile, FailedWriteLeavesThePreviousFileAndNoOther) {
   const std::string source = large_source(2);
   write_file(work() / "song.upi", source);
+  for (const bool signal_ignored : {true, false}) {
+    SCOPED_TRACE(signal_ignored ? "SIGXFSZ ignored" : "SIGXFSZ as the system sends it");
+    write_file(work() / "SONG.MPI", kPrevious);
+    Launch launch = {.args = {"song.upi"}, .file_size_limit = 64 << 10};
+    if (signal_ignored) {
+      launch.ignored = {SIGXFSZ};
+    }
+    const Outcome r = run(launch);
+    EXPECT_EQ(r.code, 105);
+    EXPECT_EQ(r.err, tool_text::k105);
+    EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
+    EXPECT_EQ(read_file(work() / "SONG.MPI"), kPrevious);
+  }
+  EXPECT_EQ(zrk_log(), "");
+}
+
+// A run with -D deletes only the file it put there: while its compiler
+// runs, a second run puts a file of its own at the name, which stays.
+TEST_F(Hostile, DeletionLeavesTheFileOfALaterRun) {
+  write_file(work() / "song.upi", kPlainSource);
+  const fs::path ready = root() / "ready";
+  const fs::path go = root() / "go";
+  const pid_t deleting =
+      start({.args = {"-D", "song.upi"},
+             .env = {{"FAKE_ZRK_READY", ready.string()}, {"FAKE_ZRK_WAIT", go.string()}},
+             .tag = "1"});
+  ASSERT_GT(deleting, 0);
+  ASSERT_TRUE(await_while_running(deleting, [&] { return fs::exists(ready); }))
+      << gave_up("the first run's compiler to start");
+  const Outcome later = run({.args = {"-S", "song.upi"}, .tag = "2"});
+  EXPECT_EQ(later.code, 0) << later.err;
+  write_file(go, "");
+  EXPECT_EQ(finish(deleting).code, 0);
+  EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}, {"SONG.MPI", kPlainIntermediate}}));
+}
+
+// Mounts that this test and the runs it starts see alone; root's.
+class PrivateMounts {
+ public:
+  PrivateMounts()
+      : usable_(geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {}
+  ~PrivateMounts() {
+    for (const fs::path& point : points_) {
+      umount2(point.c_str(), MNT_DETACH);
+    }
+  }
+  PrivateMounts(const PrivateMounts&) = delete;
+  PrivateMounts& operator=(const PrivateMounts&) = delete;
+
+  bool usable() const { return usable_; }
+  bool mount_at(const fs::path& point, const char* from, const char* type, unsigned long flags,
+                const char* options) {
+    const bool mounted = mount(from, point.c_str(), type, flags, options) == 0;
+    if (mounted) {
+      points_.push_back(point);
+    }
+    return mounted;
+  }
+
+ private:
+  bool usable_;
+  std::vector<fs::path> points_;
+};
+
+// A file mounted at the name cannot be replaced: that is 104, as for a
+// file that may not be written, and the file stays as it was.
+TEST_F(Hostile, FileMountedAtTheNameIs104AndStays) {
+  PrivateMounts mounts;
+  if (!mounts.usable()) {
+    GTEST_SKIP() << "mounting needs root";
+  }
+  write_file(work() / "song.upi", kPlainSource);
   write_file(work() / "SONG.MPI", kPrevious);
-  const Outcome r = run({.args = {"song.upi"}, .file_size_limit = 64 << 10});
+  write_file(root() / "mounted", "'A mounted\r\n");
+  ASSERT_TRUE(mounts.mount_at(work() / "SONG.MPI", (root() / "mounted").c_str(), nullptr, MS_BIND,
+                              nullptr));
+  const Outcome r = run({.args = {"song.upi"}});
+  EXPECT_EQ(r.code, 104);
+  EXPECT_EQ(r.err, k104);
+  EXPECT_EQ(files(), (Files{{"song.upi", kPlainSource}, {"SONG.MPI", "'A mounted\r\n"}}));
+  EXPECT_EQ(zrk_log(), "");
+}
+
+// A file system with no inode left takes no new file: that is the disk
+// being full, 105, not a name that may not be written.
+TEST_F(Hostile, NoInodeLeftIs105) {
+  PrivateMounts mounts;
+  if (!mounts.usable()) {
+    GTEST_SKIP() << "mounting needs root";
+  }
+  const fs::path full = work() / "full";
+  fs::create_directory(full);
+  ASSERT_TRUE(mounts.mount_at(full, "none", "tmpfs", 0, "nr_inodes=8,size=1m"));
+  write_file(full / "song.upi", kPlainSource);
+  write_file(full / "SONG.MPI", kPrevious);
+  for (int filled = 0; std::ofstream(full / ("fill" + std::to_string(filled))).is_open();) {
+    ASSERT_LT(++filled, 100) << "the file system takes more files than it has inodes";
+  }
+  const Files before = files();
+  const Outcome r = run({.args = {"full/song.upi"}});
   EXPECT_EQ(r.code, 105);
   EXPECT_EQ(r.err, tool_text::k105);
-  EXPECT_EQ(file_names(), (std::vector<std::string>{"SONG.MPI", "song.upi"}));
-  EXPECT_EQ(read_file(work() / "SONG.MPI"), kPrevious);
+  EXPECT_EQ(files(), before);
   EXPECT_EQ(zrk_log(), "");
 }
 

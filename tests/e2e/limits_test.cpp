@@ -2,17 +2,15 @@
 // or `prlimit --as` do: memory and threads then run out in every thread of
 // the conversion, and the run must still end with a message and a result
 // code, never by a signal. POSIX builds run directly only.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/sanitizer.h"
 #include "support/work_files.h"
 
@@ -25,9 +23,8 @@ using namespace vodiv;  // the shared test helpers of work_files.h
 namespace fs = std::filesystem;
 
 constexpr size_t kMiB = size_t{1} << 20;
-constexpr int kKilledBy = 1000;  // plus the signal's number
 
-struct Outcome {
+struct Limited {
   int code = -1;  // the exit status, or kKilledBy plus the signal
   std::string err;
   std::string intermediate;
@@ -35,30 +32,23 @@ struct Outcome {
 
 // Runs `vodiv -S song.upi` in dir with at most `limit` bytes of address
 // space (none for 0).
-Outcome run_limited(const fs::path& dir, size_t limit) {
+Limited run_limited(const fs::path& dir, size_t limit) {
   const fs::path err_file = dir / "err.txt";
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(dir.c_str()) != 0) {
-      _exit(126);
-    }
-    const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int none = open("/dev/null", O_WRONLY);
-    if (err < 0 || none < 0 || dup2(err, 2) < 0 || dup2(none, 1) < 0) {
-      _exit(126);
-    }
-    const rlimit address_space{limit, limit};
-    if (limit != 0 && setrlimit(RLIMIT_AS, &address_space) != 0) {
-      _exit(126);
-    }
-    execl(VODIV_BINARY, "vodiv", "-S", "song.upi", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  Outcome outcome;
-  if (child > 0 && waitpid(child, &status, 0) == child) {
-    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : kKilledBy + WTERMSIG(status);
-  }
+  const vodiv::Outcome run =
+      run_program(Command{.words = {VODIV_BINARY, "-S", "song.upi"},
+                          .env = environment_without({}),
+                          .dir = dir,
+                          .seconds = 300,
+                          .prepare =
+                              [limit] {
+                                const rlimit address_space{limit, limit};
+                                return limit == 0 || setrlimit(RLIMIT_AS, &address_space) == 0;
+                              },
+                          .out_file = "/dev/null",
+                          .err_file = err_file.string()});
+  EXPECT_FALSE(run.timed_out);
+  Limited outcome;
+  outcome.code = run.code;
   outcome.err = read_file(err_file);
   outcome.intermediate = read_file(dir / "SONG.MPI");
   fs::remove(dir / "SONG.MPI");
@@ -70,6 +60,9 @@ struct LimitedRun {
   std::string source;  // 20 MiB, enough for every thread to be started
   size_t limit;
   bool may_fit;  // false: the source cannot be converted within the limit
+  // It must: one thread converts it in 12 MiB, so fewer threads are tried
+  // before the run gives up.
+  bool must_fit = false;
 };
 
 std::string short_lines() {
@@ -91,7 +84,7 @@ std::string one_long_line() {
 
 // Wherever memory runs out, and in whichever thread, the run ends with the
 // one-thread path's message and result code 1; a run that fits converts as
-// it does without the limit.
+// it does without the limit, with all the threads it may have or fewer.
 TEST(Limits, MemoryThatRunsOutEndsWithItsMessage) {
   if (std::getenv("VODIV_E2E_RUNNER") != nullptr) {
     GTEST_SKIP() << "holds for the POSIX build run directly only";
@@ -104,6 +97,8 @@ TEST(Limits, MemoryThatRunsOutEndsWithItsMessage) {
   const std::string lines = short_lines();
   const std::string line = one_long_line();
   const std::vector<LimitedRun> runs = {
+      {"short lines, 16 MiB", lines, 16 * kMiB, true, true},
+      {"short lines, 40 MiB", lines, 40 * kMiB, true, true},
       {"short lines, 64 MiB", lines, 64 * kMiB, true},
       {"short lines, 128 MiB", lines, 128 * kMiB, true},
       {"one long line, 64 MiB", line, 64 * kMiB, false},
@@ -112,9 +107,12 @@ TEST(Limits, MemoryThatRunsOutEndsWithItsMessage) {
   for (const LimitedRun& run : runs) {
     SCOPED_TRACE(run.name);
     write_file(dir / "song.upi", run.source);
-    const Outcome free = run_limited(dir, 0);
+    const Limited free = run_limited(dir, 0);
     ASSERT_EQ(free.code, 0) << free.err;
-    const Outcome limited = run_limited(dir, run.limit);
+    const Limited limited = run_limited(dir, run.limit);
+    if (run.must_fit) {
+      EXPECT_EQ(limited.code, 0) << limited.err;
+    }
     if (limited.code == 0 && run.may_fit) {
       EXPECT_EQ(limited.err, "");
       EXPECT_TRUE(limited.intermediate == free.intermediate);

@@ -15,13 +15,8 @@ namespace {
 
 const std::string kUri = "file:///songs/song.upi";
 
-json hover_at(LspSession& lsp, int line, int character) {
-  return lsp.request("textDocument/hover", json{{"textDocument", document(kUri)},
-                                                {"position", position(line, character)}});
-}
-
 std::string hover_text(LspSession& lsp, int line, int character) {
-  const json reply = hover_at(lsp, line, character);
+  const json reply = hover_at(lsp, kUri, line, character);
   if (!reply["result"].is_object()) {
     ADD_FAILURE() << "no hover at " << line << ":" << character << ": " << reply.dump();
     return "";
@@ -35,7 +30,7 @@ TEST(StateHover, TheLengthCommandAfterAWholeNoteCommand) {
   LspSession lsp;
   lsp.initialize();
   lsp.open(kUri, "'A C96 l8 c\n");
-  const json reply = hover_at(lsp, 0, 8);
+  const json reply = hover_at(lsp, kUri, 0, 8);
   EXPECT_EQ(reply["result"]["range"], range(0, 7, 0, 9));
   EXPECT_EQ(reply["result"]["contents"]["kind"], "markdown");
   EXPECT_EQ(reply["result"]["contents"]["value"],
@@ -51,7 +46,7 @@ TEST(StateHover, ANoteAfterAKeySignatureInAPartThatBendsByTonePeriods) {
   LspSession lsp;
   lsp.initialize();
   lsp.open(kUri, "'A {+fc} l4.\n'D {-b} o4 c\n");
-  const json reply = hover_at(lsp, 1, 11);
+  const json reply = hover_at(lsp, kUri, 1, 11);
   EXPECT_EQ(reply["result"]["range"], range(1, 11, 1, 12));
   EXPECT_EQ(reply["result"]["contents"]["value"],
             "**State at `c`**\n"
@@ -131,22 +126,22 @@ TEST(StateHover, LinesBetweenErrorsKeepWhatTheLinesBeforeSet) {
 
   // The failing command shows the state before it; after it the line is
   // not read.
-  const json failing = hover_at(lsp, 0, 12);
+  const json failing = hover_at(lsp, kUri, 0, 12);
   EXPECT_EQ(failing["result"]["range"], range(0, 11, 0, 15));
   const std::string failing_text = failing["result"]["contents"].value("value", "");
   EXPECT_EQ(failing_text.rfind("**State at `C300`**", 0), 0U) << failing_text;
   EXPECT_TRUE(failing_text.find("This raises an error, so the state is the one before it.") !=
               std::string::npos)
       << failing_text;
-  EXPECT_TRUE(hover_at(lsp, 0, 17)["result"].is_null());
-  EXPECT_TRUE(hover_at(lsp, 2, 12)["result"].is_null());
+  EXPECT_TRUE(hover_at(lsp, kUri, 0, 17)["result"].is_null());
+  EXPECT_TRUE(hover_at(lsp, kUri, 2, 12)["result"].is_null());
 }
 
 TEST(StateHover, AConstructBetweenErrorsShowsItsExpansionAsOnAnyLine) {
   LspSession lsp;
   lsp.initialize();
   lsp.open(kUri, kFaultySong);
-  const json after_errors = hover_at(lsp, 3, 6);
+  const json after_errors = hover_at(lsp, kUri, 3, 6);
   lsp.open("file:///songs/clean.upi", "'A l8 {+f}\n'A l4\n'B d {ce}\n");
   const json clean = lsp.request(
       "textDocument/hover",
@@ -277,37 +272,6 @@ TEST(BraceCompletion, NothingOutsideAPartsMml) {
 // default.
 std::string with_defaults(const std::string& snippet) {
   return std::regex_replace(snippet, std::regex(R"(\$\{\d+:([^}]*)\})"), "$1");
-}
-
-// Runs the real vodiv -S on the text; its exit status, standard error and
-// the intermediate file it wrote.
-struct Conversion {
-  std::optional<int> status;
-  std::string errors;
-  std::string intermediate;
-};
-
-Conversion convert_with_vodiv(const std::string& text) {
-  char pattern[] = "/tmp/vodiv-snippet-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(pattern);
-  std::ofstream(dir / "SONG.MML", std::ios::binary) << text;
-  Conversion conversion;
-  {
-    ChildProcess vodiv({VODIV_BINARY, (dir / "SONG.MML").string(), "-S"}, {"LC_ALL=C"},
-                       (dir / "stderr.txt").string());
-    vodiv.close_input();
-    vodiv.read_to_end(kWait);
-    conversion.status = vodiv.wait_exit(kWait);
-  }
-  conversion.errors = read_text_file(dir / "stderr.txt");
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name != "SONG.MML" && name != "stderr.txt") {
-      conversion.intermediate = read_text_file(entry.path());
-    }
-  }
-  std::filesystem::remove_all(dir);
-  return conversion;
 }
 
 TEST(BraceCompletion, EachSnippetWithItsDefaultsConvertsWithVodiv) {

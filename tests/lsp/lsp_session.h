@@ -4,28 +4,22 @@
 // own response, and notifications that come meanwhile are kept in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "server_process.h"
+#include "support/work_files.h"
 
 namespace vodiv::testing {
 
 // How long one message or one exit may take: the server answers in
 // milliseconds, so only a hung one comes near this.
 constexpr std::chrono::seconds kWait{60};
-
-inline std::string read_text_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 class LspSession {
  public:
@@ -34,25 +28,21 @@ class LspSession {
   explicit LspSession(std::vector<std::string> environment = {"LC_ALL=C"},
                       std::vector<std::string> arguments = {},
                       std::vector<std::string> launcher = {}) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vodiv-lsp-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-      dir_ = pattern;
-    }
+    dir_ = make_scratch_directory("vodiv-lsp-test");
+    EXPECT_FALSE(dir_.empty()) << "no temporary directory for the server's standard error";
     std::vector<std::string> argv = launcher;
     argv.push_back(VODIV_LSP_BINARY);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    child_ = std::make_unique<ChildProcess>(argv, environment, error_path().string());
+    child_ = std::make_unique<ServerProcess>(argv, environment, error_path().string());
   }
   ~LspSession() {
     child_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    remove_scratch_directory(dir_);
   }
 
-  ChildProcess& child() { return *child_; }
+  ServerProcess& child() { return *child_; }
   std::filesystem::path error_path() const { return dir_ / "stderr.txt"; }
-  std::string error_text() const { return read_text_file(error_path()); }
+  std::string error_text() const { return read_file(error_path()); }
 
   void send_raw(const std::string& bytes) {
     EXPECT_TRUE(child_->write_all(bytes, kWait)) << "waited a minute for the server to take input";
@@ -155,7 +145,7 @@ class LspSession {
   }
 
   std::filesystem::path dir_;
-  std::unique_ptr<ChildProcess> child_;
+  std::unique_ptr<ServerProcess> child_;
   std::deque<json> held_;
   int next_id_ = 1;
 };
@@ -172,5 +162,57 @@ inline json range(int start_line, int start_character, int end_line, int end_cha
 inline json document(const std::string& uri) {
   return json{{"uri", uri}};
 }
+
+inline json hover_at(LspSession& lsp, const std::string& uri, int line, int character) {
+  return lsp.request("textDocument/hover", json{{"textDocument", document(uri)},
+                                                {"position", position(line, character)}});
+}
+
+// A client's edits applied to an ASCII text, all on distinct places.
+inline std::string apply_edits(std::string text, std::vector<json> edits) {
+  std::sort(edits.begin(), edits.end(),
+            [](const json& a, const json& b) { return a["range"]["start"] > b["range"]["start"]; });
+  for (const json& edit : edits) {
+    const auto offset = [&](const json& at) {
+      size_t pos = 0;
+      for (int line = 0; line < at["line"].get<int>(); ++line) {
+        pos = text.find('\n', pos) + 1;
+      }
+      return pos + at["character"].get<size_t>();
+    };
+    const size_t start = offset(edit["range"]["start"]);
+    text.replace(start, offset(edit["range"]["end"]) - start, edit["newText"].get<std::string>());
+  }
+  return text;
+}
+
+#ifdef VODIV_BINARY
+// What the real vodiv -S made of a song, in a directory of its own.
+struct Conversion {
+  std::optional<int> status;  // none when it could not be run or did not end
+  std::string errors;
+  std::string intermediate;
+};
+
+inline Conversion convert_with_vodiv(const std::string& song) {
+  Conversion conversion;
+  const std::filesystem::path dir = make_scratch_directory("vodiv-lsp-convert");
+  if (dir.empty()) {
+    ADD_FAILURE() << "no temporary directory for vodiv -S";
+    return conversion;
+  }
+  write_file(dir / "SONG.MML", song);
+  const Outcome run = run_program(
+      Command{.words = {VODIV_BINARY, "-S", "SONG.MML"}, .env = {"LC_ALL=C"}, .dir = dir});
+  EXPECT_FALSE(run.timed_out) << "waited a minute in vain for vodiv -S to end";
+  if (run.code >= 0 && !run.timed_out) {
+    conversion.status = run.code;
+  }
+  conversion.errors = run.err;
+  conversion.intermediate = read_file(dir / "SONG.MVI");
+  remove_scratch_directory(dir);
+  return conversion;
+}
+#endif
 
 }  // namespace vodiv::testing

@@ -18,17 +18,10 @@ namespace vodiv::testing {
 // A fresh folder, with no user's configuration in it; gone afterwards.
 class NeovimFolder {
  public:
-  NeovimFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vodiv-lsp-nvim-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-      path_ = pattern;
-    }
+  NeovimFolder() : path_(make_scratch_directory("vodiv-lsp-nvim")) {
+    EXPECT_FALSE(path_.empty()) << "no temporary directory for Neovim";
   }
-  ~NeovimFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  ~NeovimFolder() { remove_scratch_directory(path_); }
   NeovimFolder(const NeovimFolder&) = delete;
   NeovimFolder& operator=(const NeovimFolder&) = delete;
 
@@ -67,8 +60,11 @@ inline json run_neovim(const NeovimFolder& folder, const char* client,
   environment.insert(environment.end(), settings.begin(), settings.end());
   {
     const std::string command = std::string("luafile ") + client;
-    ChildProcess nvim({NVIM_PROGRAM, "--headless", "-u", "NONE", "-i", "NONE", "-n", "-c", command},
-                      environment, (dir / "nvim-stderr.txt").string());
+    ChildProcess nvim(Command{
+        .words = {NVIM_PROGRAM, "--headless", "-u", "NONE", "-i", "NONE", "-n", "-c", command},
+        .env = environment,
+        .input = true,
+        .err_file = (dir / "nvim-stderr.txt").string()});
     EXPECT_TRUE(nvim.started());
     nvim.close_input();
     // Neovim's own waits give up after a minute each, and then it quits.
@@ -76,10 +72,10 @@ inline json run_neovim(const NeovimFolder& folder, const char* client,
         << "waited five minutes for Neovim to quit";
   }
   if (!std::filesystem::exists(result)) {
-    ADD_FAILURE() << read_text_file(dir / "nvim-stderr.txt");
+    ADD_FAILURE() << read_file(dir / "nvim-stderr.txt");
     return json::object();
   }
-  const json seen = json::parse(read_text_file(result));
+  const json seen = json::parse(read_file(result));
   EXPECT_FALSE(seen.contains("error")) << seen.dump();
   EXPECT_EQ(seen["gave_up"], json::array()) << "Neovim waited a minute in vain for these";
   return seen;

@@ -252,13 +252,8 @@ TEST(Diagnostics, EveryLineWithAnErrorAndTheConstructsBetween) {
 // part that bends by tone periods.
 const std::string kSong = "'A {ce}4,10,5 {ceg}4\n'D {ce}4\n";
 
-json hover_at(LspSession& lsp, int line, int character) {
-  return lsp.request("textDocument/hover", json{{"textDocument", document(kUri)},
-                                                {"position", position(line, character)}});
-}
-
 std::string hover_text(LspSession& lsp, int line, int character) {
-  const json reply = hover_at(lsp, line, character);
+  const json reply = hover_at(lsp, kUri, line, character);
   EXPECT_EQ(reply["result"]["contents"]["kind"], "markdown") << reply.dump();
   return reply["result"]["contents"].value("value", "");
 }
@@ -267,7 +262,7 @@ TEST(Hover, ASemitoneBendShowsItsFiguresAndItsCourse) {
   LspSession lsp;
   lsp.initialize();
   lsp.open(kUri, kSong);
-  const json reply = hover_at(lsp, 0, 5);
+  const json reply = hover_at(lsp, kUri, 0, 5);
   EXPECT_EQ(reply["result"]["range"], range(0, 3, 0, 13));
   const std::string text = reply["result"]["contents"].value("value", "");
   EXPECT_TRUE(holds(text, "`{ce}4,10,5` → `c4_e10,5,51`")) << text;
@@ -331,24 +326,6 @@ TEST(InlayHints, StandAfterEachExpandedConstructInTheRange) {
   reply = lsp.request("textDocument/inlayHint",
                       json{{"textDocument", document(kUri)}, {"range", range(1, 0, 1, 8)}});
   EXPECT_EQ(reply["result"], json::array({expected[2]}));
-}
-
-// Applies a client's edits to the text (all on distinct places).
-std::string apply_edits(std::string text, std::vector<json> edits) {
-  std::sort(edits.begin(), edits.end(),
-            [](const json& a, const json& b) { return a["range"]["start"] > b["range"]["start"]; });
-  for (const json& edit : edits) {
-    const auto offset = [&](const json& at) {
-      size_t pos = 0;
-      for (int line = 0; line < at["line"].get<int>(); ++line) {
-        pos = text.find('\n', pos) + 1;
-      }
-      return pos + at["character"].get<size_t>();  // the song is ASCII
-    };
-    const size_t start = offset(edit["range"]["start"]);
-    text.replace(start, offset(edit["range"]["end"]) - start, edit["newText"].get<std::string>());
-  }
-  return text;
 }
 
 TEST(CodeAction, ReplacesAConstructWithItsExpansion) {

@@ -109,48 +109,6 @@ TEST(SignatureHelp, SpeaksJapaneseForAJapaneseEditor) {
             "delay 1〜14: 長さは 24 クロック、speed は 5");
 }
 
-// Applies one edit on a line of an ASCII song.
-std::string apply_edit(std::string text, const json& edit) {
-  const auto offset = [&](const json& at) {
-    size_t pos = 0;
-    for (int line = 0; line < at["line"].get<int>(); ++line) {
-      pos = text.find('\n', pos) + 1;
-    }
-    return pos + at["character"].get<size_t>();
-  };
-  const size_t start = offset(edit["range"]["start"]);
-  text.replace(start, offset(edit["range"]["end"]) - start, edit["newText"].get<std::string>());
-  return text;
-}
-
-struct Conversion {
-  int exit_code = -1;
-  std::string errors;
-};
-
-// The song converted by the real vodiv -S, in a directory of its own.
-Conversion convert_with_vodiv(const std::string& song) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vodiv-fix-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "no temporary directory";
-    return {};
-  }
-  const std::filesystem::path dir = pattern;
-  std::ofstream(dir / "SONG.MML", std::ios::binary) << song;
-  Conversion conversion;
-  {
-    ChildProcess vodiv({VODIV_BINARY, "-S", (dir / "SONG.MML").string()}, {"LC_ALL=C"},
-                       (dir / "stderr.txt").string());
-    const std::optional<int> status = vodiv.wait_exit(kWait);
-    EXPECT_TRUE(status.has_value()) << "waited a minute in vain for vodiv -S to end";
-    conversion.exit_code = status.value_or(-1);
-  }
-  conversion.errors = read_text_file(dir / "stderr.txt");
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-  return conversion;
-}
-
 // A place in the song: its line and character, from 0.
 struct Cursor {
   int line;
@@ -247,10 +205,10 @@ TEST(QuickFix, EachFixConvertsWithoutTheError) {
       EXPECT_EQ(fix["diagnostics"], json::array({diagnostic}));
       const json& edits = fix["edit"]["changes"][kUri];
       ASSERT_EQ(edits.size(), 1U);
-      const std::string fixed = apply_edit(c.song, edits[0]);
+      const std::string fixed = apply_edits(c.song, {edits[0]});
       EXPECT_EQ(fixed, c.fixes[idx].second);
       const Conversion conversion = convert_with_vodiv(fixed);
-      EXPECT_EQ(conversion.exit_code, 0) << conversion.errors;
+      EXPECT_EQ(conversion.status, 0) << conversion.errors;
       EXPECT_EQ(conversion.errors.find("Error"), std::string::npos) << conversion.errors;
     }
     EXPECT_EQ(lsp.shut_down(), 0);

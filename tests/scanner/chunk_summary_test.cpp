@@ -61,8 +61,8 @@ TEST(ChunkSummary, NotesWhatTheCommandsSet) {
   EXPECT_EQ(summary.key.entries, (std::array<int8_t, 7>{0, -1, 1, 0, 0, 1, 0}));
   EXPECT_EQ(summary.whole_note_command, WholeNoteCommand::INVALID);
   ASSERT_TRUE(summary.has_length_command);
-  EXPECT_TRUE(summary.length.sharp);
-  EXPECT_EQ(summary.length.number, 255);
+  EXPECT_TRUE(summary.length.number.sharp);
+  EXPECT_EQ(summary.length.number.value, 255);
   EXPECT_FALSE(summary.stops);
 
   CarriedState taken;

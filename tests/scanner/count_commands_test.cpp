@@ -22,6 +22,30 @@ std::string error_report(unsigned long line_number, int code, std::string_view e
                                 code == 211 ? tool_text::k211 : tool_text::k203, echo, rest);
 }
 
+// A command read as the walker reads it and taken as the conversion takes
+// it: its bytes pass to the output unchanged unless it fails.
+ResultCode take_event(const CommandEvent& event, Scanner& scanner, LineText& line, size_t& read_pos,
+                      OutputLine& output_line) {
+  const ResultCode code = convert_command(scanner, line, event, output_line);
+  if (!is_failure(code)) {
+    output_line.block.append(line.text.data() + read_pos, event.end - read_pos);
+    read_pos = event.end;
+  }
+  return code;
+}
+
+ResultCode take_length_command(Scanner& scanner, LineText& line, size_t& read_pos,
+                               OutputLine& output_line) {
+  return take_event(read_length_command(line.text, read_pos, &scanner.carried.settings), scanner,
+                    line, read_pos, output_line);
+}
+
+ResultCode take_whole_note_command(Scanner& scanner, LineText& line, size_t& read_pos,
+                                   OutputLine& output_line) {
+  return take_event(read_whole_note_command(line.text, read_pos), scanner, line, read_pos,
+                    output_line);
+}
+
 struct CommandRun {
   ResultCode result = ResultCode::OK;
   size_t consumed = 0;

@@ -34,35 +34,15 @@
 # shellcheck disable=SC2016
 set -euo pipefail
 
-if [[ $# -ne 2 ]]; then
-  echo "usage: tools/differential/run.sh OLD_VODIV NEW_VODIV" >&2
-  exit 2
-fi
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-old=$(realpath "$1")
-new=$(realpath "$2")
-for binary in "$old" "$new"; do
-  if [[ ! -x $binary ]]; then
-    echo "not an executable: $binary" >&2
-    exit 2
-  fi
-done
+# shellcheck source=tools/differential/setup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" "tools/differential/run.sh OLD_VODIV NEW_VODIV" \
+  "$@"
 jobs=${JOBS:-6}
 show=${SHOW:-10}
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vodiv-differential.XXXXXX")
-if [[ -n ${KEEP:-} ]]; then
-  echo "work directory: $work"
-else
-  trap 'rm -rf "$work"' EXIT
-fi
 inputs=$work/inputs
 fake=$work/fake
 mkdir -p "$inputs" "$fake" "$work/cases"
-
-"${CXX:-c++}" -std=c++20 -O2 -o "$work/generate_song" "$root/bench/generate_song.cpp" \
-  "$root/bench/song_generator.cpp"
-generate=$work/generate_song
 
 cat >"$fake/zrk" <<'EOF'
 #!/bin/sh
