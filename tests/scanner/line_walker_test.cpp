@@ -65,12 +65,15 @@ class EventRecorder {
         span_text('{', reading.brace_pos, fails ? reading.fault_end() : reading.end_pos);
     if (!fails) {
       const SuffixSpans& fields = reading.fields;
-      text += " " + span_text('n', fields.number.start, fields.number.end);
+      text += ' ';
+      text += span_text('n', fields.number.start, fields.number.end);
       for (size_t field = 0; field < fields.commas; ++field) {
-        text += " " + span_text('f', fields.fields[field].start, fields.fields[field].end);
+        text += ' ';
+        text += span_text('f', fields.fields[field].start, fields.fields[field].end);
       }
       if constexpr (kFigures) {
-        text += " tokens " + std::to_string(reading.notes.tokens.size());
+        text += " tokens ";
+        text += std::to_string(reading.notes.tokens.size());
       }
     }
     events.push_back(text + " " +
@@ -86,7 +89,8 @@ class EventRecorder {
                        span_text('n', event.number.start, event.number.end);
     if constexpr (kFigures) {
       if (event.letter == 'l' && event.verdict == Verdict::TAKEN) {
-        text += " clocks " + std::to_string(event.clocks.value);
+        text += " clocks ";
+        text += std::to_string(event.clocks.value);
       }
     }
     events.push_back(text + " " + verdict_text(event.verdict, event.code, event.fault_end));

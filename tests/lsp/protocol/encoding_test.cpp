@@ -89,7 +89,8 @@ TEST(Encoding, ReadsABodyAsTheLibraryDoesAndLeavesOutWhatIsTooDeep) {
       R"({"id":1,"params":)" + nested("[", "5", "]", 63) + "}",
       R"({"id":1,"params":)" + nested("[", "5", "]", 64) + "}",
       R"({"id":"x","result":)" + nested(R"({"k":)", "[]", "}", 70) + R"(,"after":2})",
-      "[" + nested("[", "1", "]", 70) + ",2," + nested("{\"a\":", "1", "}", 70) + ",3]",
+      std::string("[") + nested("[", "1", "]", 70) + ",2," + nested("{\"a\":", "1", "}", 70) +
+          ",3]",
       "7",
   };
   for (const std::string& body : bodies) {
