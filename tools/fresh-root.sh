@@ -31,7 +31,9 @@ if [ -z "${VODIV_FRESH_ROOT_MADE:-}" ]; then
   debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-git clone --quiet "$PWD" "$root/root/vodiv"
+# In a folder that every user may read: the tests of permissions run vodiv
+# as nobody, who cannot enter /root.
+git clone --quiet "$PWD" "$root/srv/vodiv"
 
 # Then the package as the README installs it, on PATH and in the editors.
 install_command=$(grep -o 'apt-get install \./build-release/packages/[^`]*' README.md | head -n 1)
@@ -40,7 +42,7 @@ if [ -z "$install_command" ]; then
   exit 1
 fi
 
-script="cd /root/vodiv"
+script="cd /srv/vodiv"
 for command in "${commands[@]}" "$install_command"; do
   script+=" && echo '== README: ${command#    }' && ${command#    }"
 done
