@@ -32,14 +32,22 @@ function(vodiv_man_page page)
   endif()
 endfunction()
 
-install(TARGETS vodiv vodiv-check vodiv-lsp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(vodiv_programs vodiv vodiv-check)
+if(VODIV_HAVE_LSP)
+  list(APPEND vodiv_programs vodiv-lsp)
+endif()
+install(TARGETS ${vodiv_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Windows has no man reader, so its package holds the programs and the licence alone.
 if(NOT WIN32)
   vodiv_man_page(doc/vodiv.1)
   vodiv_man_page(doc/vodiv-check.1)
   vodiv_man_page(doc/vodiv-lsp.1)
-  # Where Debian's Vim looks for system-wide plugins.
+  # Where Debian's Vim looks for system-wide plugins, the same files where
+  # Neovim looks (its site folder, also under ~/.local/share), and the Emacs
+  # mode in a site-lisp folder on Emacs's default load-path.
   install(DIRECTORY editors/vim/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles)
+  install(DIRECTORY editors/vim/ DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site)
+  install(FILES editors/emacs/vodiv-mode.el DESTINATION ${CMAKE_INSTALL_DATADIR}/emacs/site-lisp)
 endif()
 
 set(CPACK_PACKAGE_NAME vodiv)
@@ -61,6 +69,11 @@ set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 # the copyright file, with a changelog; both are left out of a plain install.
 if(WIN32)
   install(FILES LICENSE DESTINATION . COMPONENT license)
+  # Windows has no folders where editors look by themselves: the editor
+  # files go beside the programs, as in the source tree.
+  install(DIRECTORY editors/ DESTINATION editors
+          PATTERN node_modules EXCLUDE PATTERN test EXCLUDE PATTERN .gitignore EXCLUDE PATTERN .vscodeignore EXCLUDE
+          PATTERN *.vsix EXCLUDE)
 else()
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 

@@ -6,8 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-# dpkg-shlibdeps works out the .deb's Depends; CPack needs file(1) for it.
-ensure_packages cmake make g++ dpkg-dev file
+ensure_packages $(tools/packages.sh list packaging) vim neovim emacs-nox
 
 if [ ! -f build/CMakeCache.txt ]; then
   cmake --preset default
@@ -91,11 +90,14 @@ check_root() {
     echo "FAIL ($label): DEMO.MPI differs from examples/DEMO.MPI.expected" >&2
     return 1
   fi
-  # vodiv-check beside it, with its man page and the Vim files.
+  # vodiv-check beside it, with its man page and the editor files: the Vim
+  # files for Vim and for Neovim, the Emacs mode.
   if [ ! -x "$root/bin/vodiv-check" ] ||
     ! gzip -dc "$root/share/man/man1/vodiv-check.1.gz" | cmp -s doc/vodiv-check.1 - ||
-    ! diff -r editors/vim "$root/share/vim/vimfiles" >/dev/null; then
-    echo "FAIL ($label): bin/vodiv-check, its man page or share/vim/vimfiles missing or not as in the tree" >&2
+    ! diff -r editors/vim "$root/share/vim/vimfiles" >/dev/null ||
+    ! diff -r editors/vim "$root/share/nvim/site" >/dev/null ||
+    ! cmp -s editors/emacs/vodiv-mode.el "$root/share/emacs/site-lisp/vodiv-mode.el"; then
+    echo "FAIL ($label): bin/vodiv-check, its man page or the editor files missing or not as in the tree" >&2
     return 1
   fi
   if ! (cd "$work" && LC_ALL=C "$root/bin/vodiv-check" --explain demo.upi >check.txt) ||
@@ -110,11 +112,13 @@ check_root() {
     echo "FAIL ($label): bin/vodiv-lsp or its man page missing or not as in the tree" >&2
     return 1
   fi
-  echo "ok ($label): $root/bin/vodiv converts examples/demo.upi, vodiv-check explains it, vodiv-lsp runs; man pages, Vim files and licence installed"
+  echo "ok ($label): $root/bin/vodiv converts examples/demo.upi, vodiv-check explains it, vodiv-lsp runs; man pages, editor files and licence installed"
 }
 
 dpkg -x "$deb" "$scratch/deb-root"
 check_root deb "$scratch/deb-root/usr"
+# Vim, Neovim and Emacs find the package's files where it puts them.
+tools/check-installed-editors.sh system "$scratch/deb-root"
 
 mkdir -p "$scratch/tgz-root"
 tar -xzf "$tgz" -C "$scratch/tgz-root"
@@ -122,3 +126,8 @@ check_root tgz "$(echo "$scratch"/tgz-root/vodiv-*)"
 
 cmake --install build --prefix "$scratch/install-root" >/dev/null
 check_root install "$scratch/install-root"
+
+# The README's install for one user, and the editors with its lines.
+mkdir -p "$scratch/home"
+cmake --install build --prefix "$scratch/home/.local" >/dev/null
+tools/check-installed-editors.sh home "$scratch/home"

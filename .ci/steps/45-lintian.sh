@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 
-ensure_packages cmake make g++ dpkg-dev file lintian
+ensure_packages $(tools/packages.sh list packaging) lintian
 
 if [ ! -f build/CMakeCache.txt ]; then
   cmake --preset default

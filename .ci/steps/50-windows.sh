@@ -17,7 +17,7 @@ if [ ! -f "$exe" ]; then
   exit 1
 fi
 
-# The ZIP holds the program and the licence.
+# The ZIP holds the three programs, the licence and the editor files.
 rm -rf build-mingw/packages build-mingw/zip-check
 cmake --build --preset mingw --target package
 zip=$(echo build-mingw/packages/vodiv-*.zip)
@@ -28,11 +28,23 @@ fi
 mkdir -p build-mingw/zip-check
 (cd build-mingw/zip-check && cmake -E tar xf "../../$zip")
 top=$(echo build-mingw/zip-check/vodiv-*)
-if [ ! -f "$top/bin/vodiv.exe" ] || ! cmp -s LICENSE "$top/LICENSE"; then
-  echo "FAIL: $zip lacks bin/vodiv.exe or LICENSE" >&2
+for program in vodiv vodiv-check vodiv-lsp; do
+  if [ ! -f "$top/bin/$program.exe" ]; then
+    echo "FAIL: $zip lacks bin/$program.exe" >&2
+    exit 1
+  fi
+done
+if ! cmp -s LICENSE "$top/LICENSE"; then
+  echo "FAIL: $zip lacks LICENSE" >&2
   exit 1
 fi
-echo "ok: $zip holds bin/vodiv.exe and LICENSE"
+# The editor files as in the tree, less what only builds or tests them.
+if ! diff -r -x node_modules -x test -x .gitignore -x .vscodeignore -x '*.vsix' -x LICENSE \
+  editors "$top/editors"; then
+  echo "FAIL: $zip's editors/ is not the tree's" >&2
+  exit 1
+fi
+echo "ok: $zip holds bin/vodiv.exe, vodiv-check.exe, vodiv-lsp.exe, LICENSE and editors/"
 
 # The fake compiler, built with the compiler that the toolchain file chose.
 cross_cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build-mingw/CMakeCache.txt)

@@ -55,10 +55,10 @@ void tell_observer(Diagnostics& diagnostics, const DiagnosticRecord& record) {
 
 }  // namespace
 
-void write_own_text(const Console& console, std::string_view text) {
+bool write_own_text(const Console& console, std::string_view text) {
   std::string out;
   append_own_text(out, console, text);
-  send(console, out);
+  return console.sink == nullptr || out.empty() || console.sink->write(out);
 }
 
 void report_plain(const Console& console, ResultCode code) {

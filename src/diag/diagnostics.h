@@ -85,8 +85,9 @@ struct SourceError {
   int whole_note_count = 0;
 };
 
-// The tool's own text, in the console's character set, in one write.
-void write_own_text(const Console& console, std::string_view text);
+// The tool's own text, in the console's character set, in one write; false
+// when the write failed.
+bool write_own_text(const Console& console, std::string_view text);
 
 // Codes 102 to 106: the message alone, no line break.
 void report_plain(const Console& console, ResultCode code);

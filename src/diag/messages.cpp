@@ -1,5 +1,6 @@
 #include "diag/messages.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "diag/text_pieces.h"
@@ -194,6 +195,12 @@ std::string_view left_arrow() {
 }
 std::string_view out_of_memory_text() {
   return "out of memory\n";
+}
+std::string lost_output_text(int error_number) {
+  if (error_number == 0) {
+    return "vodiv: write error\n";
+  }
+  return std::string("vodiv: write error: ") + std::strerror(error_number) + "\n";
 }
 
 }  // namespace vodiv

@@ -7,12 +7,12 @@
 
 namespace vodiv {
 
-void print_banner(const Console& out) {
-  write_own_text(out, std::string(banner_text()) + "\n");
+bool print_banner(const Console& out) {
+  return write_own_text(out, std::string(banner_text()) + "\n");
 }
 
-void print_usage(const Console& out) {
-  write_own_text(out, std::string(usage_text()) + "\n");
+bool print_usage(const Console& out) {
+  return write_own_text(out, std::string(usage_text()) + "\n");
 }
 
 }  // namespace vodiv

@@ -4,10 +4,11 @@
 
 namespace vodiv {
 
-// The banner and a line break: it ends in an empty line.
-void print_banner(const Console& out);
+// The banner and a line break: it ends in an empty line. False when it could
+// not be written.
+bool print_banner(const Console& out);
 
-// The usage text and a line break.
-void print_usage(const Console& out);
+// The usage text and a line break; false when it could not be written.
+bool print_usage(const Console& out);
 
 }  // namespace vodiv

@@ -1,9 +1,11 @@
 #include "driver/driver.h"
 
+#include <cerrno>
 #include <string>
 
 #include "convert/convert_file.h"
 #include "diag/diagnostics.h"
+#include "diag/messages.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
 #include "host/compiler.h"
@@ -12,6 +14,17 @@
 namespace vodiv {
 
 namespace {
+
+// Showing the usage is the whole of such a run, so output that was lost is
+// said on standard error and fails it, as for the other tools.
+int usage_result(bool written, const Console& out, const Console& err) {
+  if (written && (out.sink == nullptr || out.sink->finish())) {
+    return 0;
+  }
+  const int error_number = errno;
+  write_own_text(err, lost_output_text(error_number));
+  return 1;
+}
 
 int fail(const Console& err, ResultCode code) {
   report_plain(err, code);
@@ -35,16 +48,14 @@ ResultCode convert_named_source(const std::string& source_name, ConversionNames&
 
 int run_driver(const std::vector<std::string_view>& arguments, const Console& out,
                const Console& err) {
-  print_banner(out);
+  const bool banner_written = print_banner(out);
   if (arguments.empty()) {
-    print_usage(out);
-    return 0;
+    return usage_result(print_usage(out) && banner_written, out, err);
   }
   const CommandLine command = read_command_line(
       arguments, slash_starts_paths() ? SlashRule::SHORT_ONLY : SlashRule::ALWAYS_OPTION);
   if (command.usage_requested) {
-    print_usage(out);
-    return 0;
+    return usage_result(print_usage(out) && banner_written, out, err);
   }
   if (!command.source_seen) {
     return fail(err, ResultCode::NO_FILE_NAME);

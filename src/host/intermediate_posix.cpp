@@ -99,11 +99,15 @@ void close_kept(int& descriptor) {
 // user may give them, its owner and group, as an editor's save keeps them.
 // A failure leaves what the new file had.
 void take_attributes(int descriptor, const struct stat& old) {
+  // The glibc of Debian's flags warns of an unused result even through a
+  // cast to void; the failure is let be all the same.
+  int owned = 0;
   if (geteuid() == 0) {
-    static_cast<void>(fchown(descriptor, old.st_uid, old.st_gid));
+    owned = fchown(descriptor, old.st_uid, old.st_gid);
   } else if (old.st_gid != getegid()) {
-    static_cast<void>(fchown(descriptor, static_cast<uid_t>(-1), old.st_gid));
+    owned = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
   }
+  static_cast<void>(owned);
   static_cast<void>(fchmod(descriptor, old.st_mode & 07777));
 }
 

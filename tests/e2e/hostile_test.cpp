@@ -88,6 +88,7 @@ struct Launch {
   bool error_pipe_unread = false;         // standard error is a pipe that no one reads
   int processors = 0;                     // runs on the first this many it may use; 0 all
   std::vector<std::string> wrapper = {};  // a command that runs vodiv (strace, say)
+  std::string output_device = "";         // standard output goes there (/dev/full, say)
 };
 
 struct Outcome {
@@ -275,6 +276,12 @@ class Hostile : public ::testing::Test {
     if (unread_error >= 0) {
       dup2(unread_error, 2);
       signal(SIGPIPE, SIG_DFL);  // whatever the test runner was started with
+    }
+    if (!launch.output_device.empty()) {
+      const int device = open(launch.output_device.c_str(), O_WRONLY);
+      if (device < 0 || dup2(device, 1) < 0) {
+        return false;
+      }
     }
     apply_limits(launch);
     for (int fd : launch.closed) {
@@ -823,6 +830,44 @@ TEST_F(Hostile, BrokenPipeOnStandardErrorLeavesNoNewFile) {
   EXPECT_EQ(files(), (Files{{"song.upi", kSource}, {"SONG.MPI", kPrevious}}));
   EXPECT_EQ(zrk_log(), "");
 }
+
+// Standard output on a device
+
+struct OutputDeviceRow {
+  const char* name;
+  std::vector<std::string> args;
+  std::string device;
+  int code;
+  std::string err;
+};
+
+class OutputDevice : public Hostile, public ::testing::WithParamInterface<OutputDeviceRow> {};
+
+// Showing the usage is all such a run does, so a usage that is lost fails
+// the run and says why; a conversion's banner is no part of its result.
+TEST_P(OutputDevice, LostUsageFailsTheRunAndNothingElseChanges) {
+  const OutputDeviceRow& row = GetParam();
+  if (!fs::exists(row.device)) {
+    GTEST_SKIP() << "no " << row.device << " here";
+  }
+  write_file(work() / "song.upi", "'A c\n");
+  const Outcome r = run({.args = row.args, .output_device = row.device});
+  EXPECT_EQ(r.code, row.code);
+  EXPECT_EQ(r.err, row.err);
+  const bool converted = row.args.size() == 2 && row.args[0] == "-S";
+  EXPECT_EQ(fs::exists(work() / "SONG.MPI"), converted);
+}
+
+const std::string kFullDevice = "vodiv: write error: No space left on device\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, OutputDevice,
+    ::testing::Values(
+        OutputDeviceRow{"NoArgumentsOnFullDevice", {}, "/dev/full", 1, kFullDevice},
+        OutputDeviceRow{"QuestionOnFullDevice", {"-?", "song.upi"}, "/dev/full", 1, kFullDevice},
+        OutputDeviceRow{"QuestionOnNullDevice", {"-?"}, "/dev/null", 0, ""},
+        OutputDeviceRow{"ConversionOnFullDevice", {"-S", "song.upi"}, "/dev/full", 0, ""}),
+    row_name<OutputDeviceRow>);
 
 // Names in a Shift_JIS locale
 
