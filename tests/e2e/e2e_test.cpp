@@ -168,6 +168,19 @@ class Vodiv : public ::testing::Test {
     }
   }
 
+  // A copy of a program (or a folder of them) in the test's root, which is
+  // open to all: `nobody` may not reach the build tree (a home of mode 700).
+  std::string open_copy(const fs::path& from) const {
+    fs::permissions(root_, fs::perms::all);
+    const fs::path to = root_ / "programs" / from.filename();
+    if (!fs::exists(to)) {
+      fs::create_directories(to.parent_path());
+      fs::copy(from, to, fs::copy_options::recursive);
+      fs::permissions(root_ / "programs", fs::perms::all);
+    }
+    return to.string();
+  }
+
   // What the fake compiler recorded: its arguments, one per line, "--" after each run.
   std::string zrk_log() const { return read_file(root_ / "zrk.log"); }
   // The intermediate file as the fake compiler saw it.
@@ -181,8 +194,10 @@ class Vodiv : public ::testing::Test {
       write_file(path, content);
     }
 
+    const bool as_nobody = setup.unprivileged && geteuid() == 0;
     std::vector<std::string> command = split_words(environment_or("VODIV_E2E_RUNNER", ""));
-    command.push_back(environment_or("VODIV_E2E_BINARY", VODIV_BINARY));
+    command.push_back(as_nobody ? open_copy(environment_or("VODIV_E2E_BINARY", VODIV_BINARY))
+                                : environment_or("VODIV_E2E_BINARY", VODIV_BINARY));
     command.insert(command.end(), args.begin(), args.end());
     command[0] = resolve_program(command[0]);
     const fs::path rss_file = root_ / "peak_rss";
@@ -193,7 +208,7 @@ class Vodiv : public ::testing::Test {
       command.insert(command.begin(), {"/usr/bin/prlimit",
                                        "--fsize=" + std::to_string(setup.file_size_limit), "--"});
     }
-    if (setup.unprivileged && geteuid() == 0) {
+    if (as_nobody) {
       command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
                                        "--clear-groups", "--"});
     }
@@ -201,7 +216,8 @@ class Vodiv : public ::testing::Test {
     std::vector<std::string> env =
         environment_without({"PATH=", "LC_", "LANG=", "LANGUAGE=", "FAKE_ZRK_"});
     env.push_back("LC_ALL=C");
-    env.push_back("PATH=" + setup.path.value_or(fake_dir() + ":" + environment_or("PATH", "")));
+    const std::string fakes = as_nobody ? open_copy(fake_dir()) : fake_dir();
+    env.push_back("PATH=" + setup.path.value_or(fakes + ":" + environment_or("PATH", "")));
     // Relative to the working directory, which the compiler shares.
     env.push_back("FAKE_ZRK_LOG=../zrk.log");
     env.push_back("FAKE_ZRK_COPY=../zrk.copy");
