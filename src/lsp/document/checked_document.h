@@ -45,6 +45,16 @@ struct PlacedExpansion {
   uint32_t expansion = 0;    // where its expansion starts; it ends where the next one's does
 };
 
+// What a check found, in file order: in blocks, not one array, since an
+// array that doubles as it grows holds up to three times its contents
+// meanwhile.
+struct Findings {
+  std::deque<PlacedDiagnostic> diagnostics;
+  std::deque<PlacedExpansion> expansions;
+  std::string expansion_text;
+  SongStates states;
+};
+
 // What the conversion found in an editor's text, in the editor's positions.
 // It costs the text in Shift_JIS, a few words for each construct and
 // diagnostic, and the line index.
@@ -58,9 +68,17 @@ class CheckedDocument {
   static CheckedDocument check_kept(const std::string& name, std::string_view utf8_text,
                                     PositionEncoding encoding);
 
-  const std::deque<PlacedDiagnostic>& diagnostics() const { return diagnostics_; }
+  // Applies one edit to the text, which the caller keeps, and to what was
+  // found in it, checking again from the first line the edit touches until
+  // the state carried into a line is as before, since the rest of the song
+  // is. False, and nothing changed, where only a whole check will do (a
+  // Ctrl-Z, a fault of the whole file, an empty text).
+  bool edit(const std::string& name, std::string& utf8_text, const Range& range,
+            std::string_view replacement);
+
+  const std::deque<PlacedDiagnostic>& diagnostics() const { return found_.diagnostics; }
   // In file order.
-  const std::deque<PlacedExpansion>& expansions() const { return expansions_; }
+  const std::deque<PlacedExpansion>& expansions() const { return found_.expansions; }
   // The text as the file holds it.
   std::string_view shift_jis() const { return shift_jis_; }
 
@@ -90,7 +108,8 @@ class CheckedDocument {
   CarriedState state_before_line(uint64_t line_number) const;
 
  private:
-  class Placer;  // fills it as the conversion goes
+  class Placer;   // fills it as the conversion goes
+  struct Edited;  // the lines an edit replaced
 
   // The text in Shift_JIS and its index; the characters' widths are let go
   // of once the index keeps what it needs of them.
@@ -101,15 +120,16 @@ class CheckedDocument {
   std::pair<size_t, size_t> expansions_on(uint32_t editor_line) const;
   uint32_t keep_settings(const FileSettings& in_force);
 
-  // In blocks, not one array: an array that doubles as it grows holds up
-  // to three times its contents meanwhile.
-  std::deque<PlacedDiagnostic> diagnostics_;
-  std::deque<PlacedExpansion> expansions_;
+  bool edits_in_place(std::string_view replacement) const;
+  std::optional<Edited> replace_lines(std::string& utf8_text, const Range& range,
+                                      std::string_view replacement);
+  uint64_t check_again(const std::string& name, const Edited& edited, Findings& found);
+  void take_findings(const Edited& edited, uint64_t end, Findings& found);
+
+  Findings found_;
   std::string shift_jis_;
   LineIndex index_;
   std::vector<FileSettings> settings_;
-  std::string expansion_text_;
-  SongStates states_;
 };
 
 }  // namespace vodiv

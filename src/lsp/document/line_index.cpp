@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "host/text_file.h"
+#include "lsp/document/replace_items.h"
+#include "lsp/document/text_edit.h"
 
 namespace vodiv {
 
@@ -67,6 +69,7 @@ bool lone_return(std::string_view text, size_t after) {
 // The line being indexed, and where the pass stands.
 struct LineIndex::Pass {
   size_t byte = 0;
+  size_t utf8 = 0;
   Line line;
   bool open = false;  // a line of the tool's text has begun
   bool plain = true;
@@ -105,6 +108,7 @@ LineIndex::LineIndex(std::string_view shift_jis, const std::vector<EncodedCharac
     while (pass.open && index + 8 <= characters.size()) {
       const size_t plain = plain_run(bytes + pass.byte, characters.data() + index);
       pass.byte += plain;
+      pass.utf8 += plain;
       index += plain;
       end_.character += static_cast<uint32_t>(plain);
       if (plain < 8) {
@@ -118,6 +122,7 @@ LineIndex::LineIndex(std::string_view shift_jis, const std::vector<EncodedCharac
     if (lead >= 0x20 && lead < 0x80 && std::bit_cast<uint8_t>(characters[index]) == ascii &&
         pass.open) {
       ++pass.byte;
+      ++pass.utf8;
       ++end_.character;
       ++index;
       continue;
@@ -130,6 +135,7 @@ LineIndex::LineIndex(std::string_view shift_jis, const std::vector<EncodedCharac
     pass.line.plain_length = pass.plain ? static_cast<uint32_t>(length) : kNotPlain;
     lines_.push_back(pass.line);
   }
+  utf8_size_ = pass.utf8;
 }
 
 void LineIndex::index_character(std::string_view shift_jis, EncodedCharacter character,
@@ -137,7 +143,9 @@ void LineIndex::index_character(std::string_view shift_jis, EncodedCharacter cha
   const auto lead = static_cast<uint8_t>(shift_jis[pass.byte]);
   const uint8_t width = units(character, encoding_);
   const size_t start = pass.byte;
+  const size_t utf8_start = pass.utf8;
   pass.byte += character.shift_jis_size;
+  pass.utf8 += character.utf8_size;
   const bool breaks = lead == '\n' || (lead == '\r' && lone_return(shift_jis, pass.byte));
   const uint32_t editor_line = end_.line;
   end_ = breaks ? Position{end_.line + 1, 0}
@@ -146,7 +154,8 @@ void LineIndex::index_character(std::string_view shift_jis, EncodedCharacter cha
     return;  // after the Ctrl-Z, whose line is kept
   }
   if (!pass.open) {
-    pass.line = Line{static_cast<uint32_t>(start), editor_line, kNotPlain};
+    pass.line = Line{static_cast<uint32_t>(start), editor_line, static_cast<uint32_t>(utf8_start),
+                     kNotPlain};
     pass.open = true;
     pass.plain = true;
   }
@@ -304,6 +313,77 @@ std::optional<LineIndex::Character> LineIndex::character_at(std::string_view shi
     line_number += lead == '\n' ? 1 : 0;
   }
   return std::nullopt;
+}
+
+size_t LineIndex::utf8_line_start(uint64_t line_number) const {
+  return line_number >= 1 && line_number <= lines_.size() ? lines_[line_number - 1].utf8
+                                                          : utf8_size_;
+}
+
+size_t LineIndex::utf8_offset(std::string_view utf8_text, Position position) const {
+  const uint64_t line_number = line_of(position.line);
+  if (line_number == 0) {
+    return vodiv::utf8_offset(utf8_text, position, encoding_);
+  }
+  const Line& line = lines_[line_number - 1];
+  const Position within{position.line - line.editor_line, position.character};
+  return line.utf8 + vodiv::utf8_offset(utf8_text.substr(line.utf8), within, encoding_);
+}
+
+void LineIndex::replace_lines(uint64_t first, uint64_t last, const LineIndex& piece) {
+  const Line start = lines_[first - 1];
+  const bool tail = last < lines_.size();
+  const int64_t bytes = static_cast<int64_t>(piece.text_size_) -
+                        static_cast<int64_t>((tail ? lines_[last].byte : text_size_) - start.byte);
+  const int64_t utf8 = static_cast<int64_t>(piece.utf8_size_) -
+                       static_cast<int64_t>((tail ? lines_[last].utf8 : utf8_size_) - start.utf8);
+  const int64_t editor_lines =
+      static_cast<int64_t>(piece.end_.line) -
+      static_cast<int64_t>((tail ? lines_[last].editor_line : end_.line) - start.editor_line);
+  const auto moved = [](uint32_t value, int64_t by) { return static_cast<uint32_t>(value + by); };
+
+  std::vector<Line> placed = piece.lines_;
+  for (Line& line : placed) {
+    line = Line{line.byte + start.byte, line.editor_line + start.editor_line,
+                line.utf8 + start.utf8, line.plain_length};
+  }
+  replace_items(lines_, first - 1, last, placed);
+  for (size_t index = first - 1 + placed.size(); index < lines_.size(); ++index) {
+    Line& line = lines_[index];
+    line = Line{moved(line.byte, bytes), moved(line.editor_line, editor_lines),
+                moved(line.utf8, utf8), line.plain_length};
+  }
+  replace_odd(start.byte, static_cast<size_t>(static_cast<int64_t>(piece.text_size_) - bytes),
+              piece);
+
+  text_size_ = static_cast<size_t>(static_cast<int64_t>(text_size_) + bytes);
+  text_end_ = text_size_;
+  utf8_size_ = static_cast<size_t>(static_cast<int64_t>(utf8_size_) + utf8);
+  end_ = tail ? Position{moved(end_.line, editor_lines), end_.character}
+              : Position{start.editor_line + piece.end_.line, piece.end_.character};
+  walked_line_ = 0;
+}
+
+// The odd characters of the piece in place of those of the old bytes
+// [from, from + old_size), and those after moved by the change of size.
+void LineIndex::replace_odd(size_t from, size_t old_size, const LineIndex& piece) {
+  const auto odd_at = [this](size_t byte) {
+    return static_cast<size_t>(
+        std::lower_bound(odd_.begin(), odd_.end(), byte,
+                         [](const OddCharacter& odd, size_t at) { return odd.byte < at; }) -
+        odd_.begin());
+  };
+  const size_t first = odd_at(from);
+  const size_t last = odd_at(from + old_size);
+  std::vector<OddCharacter> placed = piece.odd_;
+  for (OddCharacter& character : placed) {
+    character.byte += static_cast<uint32_t>(from);
+  }
+  replace_items(odd_, first, last, placed);
+  const auto moved_by = static_cast<uint32_t>(piece.text_size_ - old_size);  // modulo 2^32
+  for (size_t index = first + placed.size(); index < odd_.size(); ++index) {
+    odd_[index].byte += moved_by;
+  }
 }
 
 }  // namespace vodiv

@@ -60,6 +60,28 @@ class LineIndex {
   size_t line_end(std::string_view shift_jis, uint64_t line_number) const;
   // Where the tool's text ends: at a Ctrl-Z, or the end.
   size_t text_end() const { return text_end_; }
+  size_t text_size() const { return text_size_; }
+  uint64_t line_count() const { return lines_.size(); }
+  PositionEncoding encoding() const { return encoding_; }
+  // The editor's line on which the tool's line (from 1) starts; the text
+  // end's for a line past it.
+  uint32_t editor_line_of(uint64_t line_number) const {
+    return line_number >= 1 && line_number <= lines_.size() ? lines_[line_number - 1].editor_line
+                                                            : end_.line;
+  }
+
+  // Where an editor's position stands in the UTF-8 text the index was made
+  // from, as text_edit's utf8_offset finds it, but from the start of the
+  // position's line: for a text the tool reads to its end (no Ctrl-Z).
+  size_t utf8_offset(std::string_view utf8_text, Position position) const;
+  // Where the tool's line (from 1) starts in the UTF-8 text; its end for a
+  // line past it.
+  size_t utf8_line_start(uint64_t line_number) const;
+
+  // Takes the index of the text that replaced the tool's lines [first,
+  // last] in place of theirs: that text is whole lines, from the first's
+  // start to the last's end, and neither it nor the rest holds a Ctrl-Z.
+  void replace_lines(uint64_t first, uint64_t last, const LineIndex& piece);
 
  private:
   static constexpr uint32_t kNotPlain = UINT32_MAX;
@@ -67,6 +89,7 @@ class LineIndex {
   struct Line {
     uint32_t byte = 0;         // its first byte in the Shift_JIS text
     uint32_t editor_line = 0;  // the editor's line it starts on
+    uint32_t utf8 = 0;         // its first byte in the editor's UTF-8 text
     // Its bytes before its feed when each is a character of one unit and
     // no carriage return stands alone; kNotPlain otherwise.
     uint32_t plain_length = kNotPlain;
@@ -92,6 +115,7 @@ class LineIndex {
   Cursor line_cursor(uint64_t line_number) const;
   void step(std::string_view shift_jis, Cursor& cursor) const;
   OddCharacter width(std::string_view shift_jis, const Cursor& cursor) const;
+  void replace_odd(size_t from, size_t old_size, const LineIndex& piece);
   Position walk_line(std::string_view shift_jis, uint64_t line_number, size_t column,
                      ByteSide side) const;
 
@@ -100,6 +124,7 @@ class LineIndex {
   std::vector<OddCharacter> odd_;
   size_t text_end_ = 0;
   size_t text_size_ = 0;
+  size_t utf8_size_ = 0;
   Position end_;  // of the whole text, a Ctrl-Z's characters and those after it too
   // Where the last position on a line that is not plain was found:
   // positions are asked for in file order, and going on from the last

@@ -20,18 +20,38 @@ const StateCheckpoint* SongStates::checkpoint_before(uint64_t line_number) const
   return after == checkpoints_.begin() ? nullptr : &*(after - 1);
 }
 
-CarriedState SongStates::state_before_line(std::string_view shift_jis, const LineIndex& index,
+WalkedState SongStates::walked_before_line(std::string_view shift_jis, const LineIndex& index,
                                            uint64_t line_number) const {
   const StateCheckpoint* checkpoint = checkpoint_before(line_number);
   if (checkpoint == nullptr) {
-    return CarriedState{};
+    return WalkedState{};
   }
   WalkedState state = checkpoint->state;
   std::string lines;
   tool_text(shift_jis, index.line_start(checkpoint->line_number), index.line_start(line_number),
             lines);
   walk_states(unpadded(lines), state);
-  return state.carried;
+  return state;
+}
+
+CarriedState SongStates::state_before_line(std::string_view shift_jis, const LineIndex& index,
+                                           uint64_t line_number) const {
+  return walked_before_line(shift_jis, index, line_number).carried;
+}
+
+void SongStates::replace_lines(uint64_t first, uint64_t old_end, const SongStates& rechecked,
+                               int64_t moved) {
+  const auto at = [this](uint64_t line) {
+    return std::lower_bound(checkpoints_.begin(), checkpoints_.end(), line,
+                            [](const StateCheckpoint& checkpoint, uint64_t sought) {
+                              return checkpoint.line_number < sought;
+                            });
+  };
+  auto rest = checkpoints_.erase(at(first), at(old_end));
+  for (auto after = rest; after != checkpoints_.end(); ++after) {
+    after->line_number = static_cast<uint32_t>(after->line_number + moved);
+  }
+  checkpoints_.insert(rest, rechecked.checkpoints_.begin(), rechecked.checkpoints_.end());
 }
 
 std::optional<PositionReading> SongStates::reading_at(std::string_view shift_jis,

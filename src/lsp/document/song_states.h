@@ -40,9 +40,17 @@ class SongStates {
   void line_begins(uint64_t line_number, const CarriedState& carried,
                    std::string_view length_command);
 
-  // The state carried into the tool's line `line_number` (from 1).
+  // The state carried into the tool's line `line_number` (from 1), and with
+  // it the l command in force.
   CarriedState state_before_line(std::string_view shift_jis, const LineIndex& index,
                                  uint64_t line_number) const;
+  WalkedState walked_before_line(std::string_view shift_jis, const LineIndex& index,
+                                 uint64_t line_number) const;
+
+  const std::vector<StateCheckpoint>& checkpoints() const { return checkpoints_; }
+  // Those of the lines [first, old_end) replaced by the checkpoints of the
+  // lines checked again, and those after numbered `moved` lines on.
+  void replace_lines(uint64_t first, uint64_t old_end, const SongStates& rechecked, int64_t moved);
 
   // None past the end of a line or of the tool's text.
   std::optional<PositionReading> reading_at(std::string_view shift_jis, const LineIndex& index,

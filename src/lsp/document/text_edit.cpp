@@ -46,11 +46,19 @@ size_t utf8_offset(std::string_view text, Position position, PositionEncoding en
   return at;
 }
 
+void replace_with_room(std::string& text, size_t at, size_t size, std::string_view with) {
+  const size_t new_size = text.size() - size + with.size();
+  if (new_size > text.capacity()) {
+    text.reserve(new_size + new_size / 64 + 4096);
+  }
+  text.replace(at, size, with);
+}
+
 void apply_text_edit(std::string& text, const Range& range, std::string_view replacement,
                      PositionEncoding encoding) {
   const size_t start = utf8_offset(text, range.start, encoding);
   const size_t end = std::max(start, utf8_offset(text, range.end, encoding));
-  text.replace(start, end - start, replacement);
+  replace_with_room(text, start, end - start, replacement);
 }
 
 }  // namespace vodiv

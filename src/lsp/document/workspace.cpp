@@ -28,19 +28,25 @@ const Workspace::Document* Workspace::change(DocumentChanges& changes, bool chec
     found = documents_.emplace(changes.uri, Document{}).first;
   }
   Document& document = found->second;
-  document.checked = CheckedDocument{};
   for (TextChange& change : changes.changes) {
     if (change.whole) {
+      document.checked = CheckedDocument{};
+      document.stale = true;
       std::string().swap(document.text);
       document.text = std::move(change.text);
-    } else {
+    } else if (document.stale ||
+               !document.checked.edit(changes.uri, document.text, change.range, change.text)) {
+      // What was found is let go of before the text is checked whole.
+      document.checked = CheckedDocument{};
+      document.stale = true;
       apply_text_edit(document.text, change.range, change.text, encoding_);
-      std::string().swap(change.text);
     }
+    std::string().swap(change.text);
   }
   document.version = changes.version;
-  if (check) {
+  if (check && document.stale) {
     document.checked = CheckedDocument::check_kept(changes.uri, document.text, encoding_);
+    document.stale = false;
   }
   return &document;
 }

@@ -15,6 +15,7 @@ class Workspace {
     long long version = 0;
     std::string text;  // UTF-8, as the editor has it, for the edits to apply to
     CheckedDocument checked;
+    bool stale = false;  // the text has changed since it was checked
   };
 
   void set_encoding(PositionEncoding encoding) { encoding_ = encoding; }
@@ -22,9 +23,11 @@ class Workspace {
   // Checks the text in place of the document's last version, which is let
   // go of first.
   const Document& open(const std::string& uri, std::string utf8_text, long long version);
-  // Applies the changes in order, their texts taken, after letting go of
-  // what the last check found; checks the text again when asked to. None
-  // for a document that is not open, unless a change gives the whole text.
+  // Applies the changes in order, their texts taken: an edit of a text that
+  // was checked is checked again where it changes what was found; a whole
+  // text, or an edit the check cannot follow, lets go of what was found,
+  // and the text is checked whole when asked to. None for a document that
+  // is not open, unless a change gives the whole text.
   const Document* change(DocumentChanges& changes, bool check);
   void close(const std::string& uri);
   const CheckedDocument* find(const std::string& uri) const;
