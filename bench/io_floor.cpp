@@ -13,6 +13,7 @@
 // replaces the old by a rename, as vodiv's does. Prints nothing; exit 1 on
 // a failure.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -133,7 +134,7 @@ bool threads(vodiv::SourceView& view, vodiv::ByteSink& sink, const vodiv::Parall
     }
   };
   std::vector<std::thread> workers;
-  for (unsigned i = 0; i < plan.workers; ++i) {
+  for (unsigned i = 0; i < std::max(plan.workers, plan.workers_on_view); ++i) {
     workers.emplace_back(work);
   }
   for (std::thread& worker : workers) {

@@ -195,12 +195,12 @@ bool start_threads(Threads& threads, const ParallelJob& job, const ParallelPlan&
   return false;
 }
 
-// Half the workers, and the chunks in flight that go with them.
-ParallelPlan with_fewer_workers(const ParallelPlan& plan) {
-  ParallelPlan fewer = plan;
-  fewer.workers = plan.workers / 2;
-  fewer.chunks_in_flight = kChunksPerWorker * fewer.workers + 2;
-  return fewer;
+// The workers given, and the chunks in flight that go with them.
+ParallelPlan with_workers(const ParallelPlan& plan, unsigned workers) {
+  ParallelPlan changed = plan;
+  changed.workers = workers;
+  changed.chunks_in_flight = kChunksPerWorker * workers + 2;
+  return changed;
 }
 
 // The source in place, when nothing of it was read yet and it can be had.
@@ -221,8 +221,10 @@ ParallelPlan plan_conversion(uint64_t source_size, unsigned cores) {
   }
   plan.chunk_size = kChunkSize;
   // One core is left to the reading and the writing, so that the threads
-  // started are no more than the processors.
+  // started are no more than the processors; a source in place is cut
+  // rather than read, and its writer mostly waits.
   plan.workers = std::min(cores - 1, kMaxWorkers);
+  plan.workers_on_view = std::min(cores, kMaxWorkers);
   plan.chunks_in_flight = kChunksPerWorker * plan.workers + 2;
   return plan;
 }
@@ -247,7 +249,11 @@ ResultCode preprocess_file_in_parallel(TextReader& source, TextWriter& intermedi
   std::unique_ptr<SourceView> view = whole_view(source);
   const ChunkEnds ends{view.get(), intermediate.sink, at_places};
   // Where memory or threads are short, fewer threads are tried before one.
-  for (ParallelPlan tried = plan; tried.workers > 0; tried = with_fewer_workers(tried)) {
+  const ParallelPlan first = view != nullptr && plan.workers_on_view > plan.workers
+                                 ? with_workers(plan, plan.workers_on_view)
+                                 : plan;
+  for (ParallelPlan tried = first; tried.workers > 0;
+       tried = with_workers(tried, tried.workers / 2)) {
     Threads threads;
     if (!start_threads(threads, ParallelJob{source, intermediate, base_name, console, ends},
                        tried)) {

@@ -35,6 +35,9 @@ struct ParallelPlan {
   unsigned workers = 0;         // threads that convert chunks; 0 converts in one thread
   size_t chunks_in_flight = 0;  // chunks held at once, which bounds the memory
   ParallelProbe* probe = nullptr;
+  // Those for a source seen whole in place, whose reading only cuts it at
+  // line feeds and leaves its core to them; 0 for as many as `workers`.
+  unsigned workers_on_view = 0;
 };
 
 // The plan for a source of the given size: small songs keep the one-thread

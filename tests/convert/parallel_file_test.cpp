@@ -474,6 +474,9 @@ TEST(ParallelFile, PlansThreadsOnlyForLargeSources) {
   EXPECT_GT(large.workers, 1u);
   EXPECT_LE(large.workers, 64u);
   EXPECT_GE(large.chunks_in_flight, large.workers);
+  // A source seen in place leaves no core to its reading.
+  EXPECT_EQ(plan_conversion(64 << 20, 4).workers, 3u);
+  EXPECT_EQ(plan_conversion(64 << 20, 4).workers_on_view, 4u);
 }
 
 }  // namespace
