@@ -128,6 +128,29 @@ conversation() {
           . escaped("\x27A {ce}4,1,1 {cdg}4\n" . $text) . q("}]}}));
     unshift(@lines, "\x27A {ce}4,1,1 {cdg}4");
     $requests->();
+    # Edits as ranges, each taken back later: a string opened at the top,
+    # an error and a line break in the middle; after each, what reads the
+    # whole song.
+    my $mid = int(@lines / 2);
+    my $version = 2;
+    my $edit = sub {
+      my ($from, $to, $new) = @_;
+      $version++;
+      frame(qq({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":)
+            . qq({"uri":"$uri","version":$version},"contentChanges":[{"range":{"start":$from,"end":$to},"text":")
+            . escaped($new) . q("}]}}));
+      ask("textDocument/semanticTokens/full", qq({"textDocument":$doc}));
+      ask("textDocument/inlayHint", qq({"textDocument":$doc,"range":$whole}));
+      ask("textDocument/documentSymbol", qq({"textDocument":$doc}));
+      ask("textDocument/hover", qq({"textDocument":$doc,"position":{"line":$mid,"character":2}}));
+    };
+    my $at = sub { my ($line, $character) = @_; qq({"line":$line,"character":$character}) };
+    $edit->($at->(1, 0), $at->(1, 0), "\x27\"\n");
+    $edit->($at->(1, 0), $at->(2, 0), "");
+    $edit->($at->($mid, 0), $at->($mid, 0), "{ce}4,300 ");
+    $edit->($at->($mid, 3), $at->($mid, 3), "\r\n");
+    $edit->($at->($mid, 3), $at->($mid + 1, 0), "");
+    $edit->($at->($mid, 0), $at->($mid, 10), "");
     # The faults.
     frame(q({"jsonrpc":"2.0","id":3,"method":"textDocument/hover","params":{"textDocument":{}}}));
     frame(q({"jsonrpc":"2.0","id":4,"method":"no/such/method"}));
