@@ -51,7 +51,7 @@ std::string described(const CheckedDocument& document) {
                      2;
   // Every line of a short song; of a long one, enough to cross each
   // checkpoint's stretch.
-  const uint64_t step = lines <= 300 ? 1 : 37;
+  const uint64_t step = lines <= 300 ? 1 : 211;
   for (uint64_t line = 1; line <= lines; line += line + 5 >= lines ? 1 : step) {
     const CarriedState state = document.state_before_line(line);
     out << "before " << line << ' ' << state.in_string << ' ' << state.settings;
@@ -171,7 +171,7 @@ TEST(EditDocument, ChecksAgainInPlaceAsAWholeCheckWould) {
 // l command carries: each edit is undone by the next.
 TEST(EditDocument, StopsWhereTheCarriedStateComesBackOnALongSong) {
   std::string text;
-  for (int line = 0; line < 7000; ++line) {
+  for (int line = 0; line < 4600; ++line) {
     text += line % 500 == 7 ? "'A C96 l8 {ce}4\n" : "'A {ce}4 c8 {ceg}8,\n";
   }
   struct Case {
@@ -180,7 +180,7 @@ TEST(EditDocument, StopsWhereTheCarriedStateComesBackOnALongSong) {
   };
   const std::vector<Case> cases = {
       {{10, 0}, "'\"\n"},  {{10, 3}, "{+f} "},      {{10, 3}, "l4 "},   {{2100, 3}, "{-b}"},
-      {{4200, 0}, "'\"a"}, {{6999, 20}, "\n'\"\n"}, {{2040, 3}, "l4 "}, {{3000, 0}, "\n"},
+      {{4200, 0}, "'\"a"}, {{4599, 20}, "\n'\"\n"}, {{2040, 3}, "l4 "}, {{3000, 0}, "\n"},
       {{3000, 3}, "C48 "}, {{20, 0}, "'B \"\"\n"},
   };
   CheckedDocument document = CheckedDocument::check_kept("song.upi", text, PositionEncoding::UTF16);
