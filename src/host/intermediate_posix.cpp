@@ -2,6 +2,7 @@
 // beside it that replaces it whole, or, where nothing may replace it, the
 // text copied over it once finished.
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -111,6 +112,24 @@ void take_attributes(int descriptor, const struct stat& old) {
   static_cast<void>(fchmod(descriptor, old.st_mode & 07777));
 }
 
+// Gives the finished file at `from` the name `to`, whatever lies there.
+// Over a file, the two names are swapped and the old file then removed:
+// on some file systems a rename over a file first writes out the new one,
+// which costs a small run more than all else; where swapping is not to be
+// had, or fails, the rename says what happened.
+bool take_name(const std::string& from, const std::string& to) {
+#ifdef RENAME_EXCHANGE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    if (unlink(from.c_str()) == 0) {
+      return true;
+    }
+    // Not a file (a directory put there meanwhile): it goes back.
+    renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+  }
+#endif
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
 // A new file made with a name of its own beside the intermediate file,
 // known by that name; it is removed unless it was put in place.
 class NamedFile final : public Replacement {
@@ -125,7 +144,7 @@ class NamedFile final : public Replacement {
   NamedFile& operator=(const NamedFile&) = delete;
 
   PlaceStatus put_in_place() override {
-    if (rename(name_.c_str(), path_.c_str()) != 0) {
+    if (!take_name(name_, path_)) {
       return placing_failed(errno);
     }
     name_.clear();
@@ -164,7 +183,7 @@ class UnnamedFile final : public Replacement {
         }
         return placing_failed(errno);
       }
-      if (rename(name.c_str(), path_.c_str()) != 0) {
+      if (!take_name(name, path_)) {
         const int failure = errno;
         unlink(name.c_str());
         return placing_failed(failure);
