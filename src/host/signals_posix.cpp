@@ -64,11 +64,11 @@ bool interrupted() {
   return caught_signal != 0;
 }
 
+// Only what was replaced is kept, so nothing here needs clearing first.
 struct Interruptions::Previous {
-  int numbers[kMostCaught] = {};
   size_t count = 0;
+  int numbers[kMostCaught];
   struct sigaction actions[kMostCaught];
-  bool replaced[kMostCaught] = {};
   // A write past the file size limit fails instead of ending the process,
   // so that the new file is removed and the failure told.
   struct sigaction size_limit;
@@ -82,27 +82,43 @@ Interruptions::Interruptions() : previous_(std::make_unique<Previous>()) {
   sigfillset(&action.sa_mask);
   // No SA_RESTART: a write that waits on a slow device ends at the signal.
   action.sa_flags = 0;
+  int numbers[kMostCaught];
+  const size_t count = interrupting_signals(numbers);
+  // Each handler is swapped in by one call. Held back meanwhile, a signal
+  // that was ignored and comes before it is ignored again is dropped as
+  // the ignoring is put back, as it would have been.
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  for (size_t i = 0; i < count; ++i) {
+    sigaddset(&held, numbers[i]);
+  }
+  const bool holding = sigprocmask(SIG_BLOCK, &held, &before) == 0;
   Previous& previous = *previous_;
-  previous.count = interrupting_signals(previous.numbers);
-  for (size_t i = 0; i < previous.count; ++i) {
-    if (sigaction(previous.numbers[i], nullptr, &previous.actions[i]) != 0 ||
-        previous.actions[i].sa_handler == SIG_IGN) {
+  for (size_t i = 0; i < count; ++i) {
+    struct sigaction& old = previous.actions[previous.count];
+    if (sigaction(numbers[i], &action, &old) != 0) {
       continue;
     }
-    previous.replaced[i] = sigaction(previous.numbers[i], &action, nullptr) == 0;
+    if (old.sa_handler == SIG_IGN) {
+      sigaction(numbers[i], &old, nullptr);
+      continue;
+    }
+    previous.numbers[previous.count++] = numbers[i];
   }
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   previous.size_limit_replaced = sigaction(SIGXFSZ, &ignore, &previous.size_limit) == 0;
+  if (holding) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
 }
 
 Interruptions::~Interruptions() {
   const Previous& previous = *previous_;
   for (size_t i = 0; i < previous.count; ++i) {
-    if (previous.replaced[i]) {
-      sigaction(previous.numbers[i], &previous.actions[i], nullptr);
-    }
+    sigaction(previous.numbers[i], &previous.actions[i], nullptr);
   }
   if (previous.size_limit_replaced) {
     sigaction(SIGXFSZ, &previous.size_limit, nullptr);
