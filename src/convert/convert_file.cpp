@@ -40,7 +40,7 @@ ResultCode convert_text(TextReader& reader, TextWriter& writer, const Conversion
 // size: blocks made for large ones cost a small song more than converting
 // it. A source that has grown since is still read whole, in more blocks.
 size_t block_for(uint64_t source_size) {
-  constexpr size_t kSmallest = size_t{16} << 10;
+  constexpr size_t kSmallest = size_t{4} << 10;
   constexpr size_t kLargest = size_t{1} << 20;
   return source_size < kSmallest  ? kSmallest
          : source_size < kLargest ? static_cast<size_t>(source_size) + 1

@@ -98,18 +98,24 @@ void close_kept(int& descriptor) {
 
 // The new file takes the permissions of the one it replaces and, where the
 // user may give them, its owner and group, as an editor's save keeps them.
-// A failure leaves what the new file had.
-void take_attributes(int descriptor, const struct stat& old) {
+// A failure leaves what the new file had. What it has already is not given
+// again: each change is a write to the disk's journal.
+void take_attributes(int descriptor, const struct stat& old, const struct stat* made) {
+  const bool owner_kept =
+      made != nullptr && old.st_uid == made->st_uid && old.st_gid == made->st_gid;
   // The glibc of Debian's flags warns of an unused result even through a
   // cast to void; the failure is let be all the same.
   int owned = 0;
-  if (geteuid() == 0) {
+  if (!owner_kept && geteuid() == 0) {
     owned = fchown(descriptor, old.st_uid, old.st_gid);
-  } else if (old.st_gid != getegid()) {
+  } else if (!owner_kept && old.st_gid != getegid()) {
     owned = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
   }
   static_cast<void>(owned);
-  static_cast<void>(fchmod(descriptor, old.st_mode & 07777));
+  // A change of owner may clear the set-user and set-group bits.
+  if (!owner_kept || (old.st_mode & 07777) != (made->st_mode & 07777)) {
+    static_cast<void>(fchmod(descriptor, old.st_mode & 07777));
+  }
 }
 
 // Gives the finished file at `from` the name `to`, whatever lies there.
@@ -325,13 +331,13 @@ OutputFile written_in_place(const std::string& path, const FileIdentity& source,
 // be written: in a sticky directory (/tmp, say) only the owner of the
 // name, which may be a link, or of the directory may replace it.
 bool may_replace(const std::string& path, const struct stat& name) {
-  struct stat directory;
-  if (stat(opened_directory(directory_of(path)), &directory) != 0) {
+  const uid_t user = geteuid();
+  if (user == 0 || name.st_uid == user) {
     return true;
   }
-  const uid_t user = geteuid();
-  return (directory.st_mode & S_ISVTX) == 0 || user == 0 || name.st_uid == user ||
-         directory.st_uid == user;
+  struct stat directory;
+  return stat(opened_directory(directory_of(path)), &directory) != 0 ||
+         (directory.st_mode & S_ISVTX) == 0 || directory.st_uid == user;
 }
 
 // A new file beside the intermediate file, with the permissions the umask
@@ -387,12 +393,13 @@ OutputFile written_beside(const std::string& path, const FileIdentity& source,
     }
     return not_opened(no_room(failure) ? OutputStatus::NO_ROOM : OutputStatus::NOT_OPENED);
   }
-  if (name_known && S_ISREG(name.st_mode)) {
-    take_attributes(descriptor, name);
-  }
   struct stat info;
-  if (fstat(descriptor, &info) == 0) {
+  const bool made_known = fstat(descriptor, &info) == 0;
+  if (made_known) {
     made->written = identity_of(info);
+  }
+  if (name_known && S_ISREG(name.st_mode)) {
+    take_attributes(descriptor, name, made_known ? &info : nullptr);
   }
   return opened_output(std::move(made), descriptor);
 }

@@ -48,20 +48,33 @@ size_t interrupting_signals(int (&numbers)[kMostCaught]) {
 }
 
 // The first interrupting signal caught while an Interruptions object lives,
-// else 0. A signal handler can tell the rest of the program something only
-// through an object of static storage; this is the tool's one such object.
-volatile std::sig_atomic_t caught_signal = 0;
+// 0 while one lives and none has come, kNotListening while none lives. A
+// signal handler can tell the rest of the program something only through an
+// object of static storage; this is the tool's one such object.
+constexpr std::sig_atomic_t kNotListening = -1;
+volatile std::sig_atomic_t caught_signal = kNotListening;
 
 void record_signal(int number) {
+  // Left in place of the default once no Interruptions lives, the handler
+  // does what the default does.
+  if (caught_signal == kNotListening) {
+    end_by_signal(number);
+  }
   if (caught_signal == 0) {
     caught_signal = number;
   }
 }
 
+// What a process is given at its start; the handler above stands for it.
+bool is_default(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 &&
+         (action.sa_handler == SIG_DFL || action.sa_handler == record_signal);
+}
+
 }  // namespace
 
 bool interrupted() {
-  return caught_signal != 0;
+  return caught_signal > 0;
 }
 
 // Only what was replaced is kept, so nothing here needs clearing first.
@@ -75,7 +88,7 @@ struct Interruptions::Previous {
   bool size_limit_replaced = false;
 };
 
-Interruptions::Interruptions() : previous_(std::make_unique<Previous>()) {
+Interruptions::Interruptions() : previous_(std::make_unique_for_overwrite<Previous>()) {
   caught_signal = 0;
   struct sigaction action = {};
   action.sa_handler = record_signal;
@@ -115,19 +128,24 @@ Interruptions::Interruptions() : previous_(std::make_unique<Previous>()) {
   }
 }
 
+// A handler that was there before is put back; the default is not, since
+// the handler does as it would from now on, and putting it back would cost
+// a small run more than its conversion.
 Interruptions::~Interruptions() {
   const Previous& previous = *previous_;
   for (size_t i = 0; i < previous.count; ++i) {
-    sigaction(previous.numbers[i], &previous.actions[i], nullptr);
+    if (!is_default(previous.actions[i])) {
+      sigaction(previous.numbers[i], &previous.actions[i], nullptr);
+    }
   }
   if (previous.size_limit_replaced) {
     sigaction(SIGXFSZ, &previous.size_limit, nullptr);
   }
-  caught_signal = 0;
+  caught_signal = kNotListening;
 }
 
 int Interruptions::caught() const {
-  return caught_signal;
+  return caught_signal > 0 ? caught_signal : 0;
 }
 
 void ignore_broken_pipe() {
