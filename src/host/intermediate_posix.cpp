@@ -129,8 +129,13 @@ bool take_name(const std::string& from, const std::string& to) {
     if (unlink(from.c_str()) == 0) {
       return true;
     }
-    // Not a file (a directory put there meanwhile): it goes back.
-    renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+    // Not a file (a directory put there meanwhile): it goes back, and the
+    // rename says why it may not be replaced.
+    const int failure = errno;
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) {
+      errno = failure;
+      return false;
+    }
   }
 #endif
   return rename(from.c_str(), to.c_str()) == 0;
