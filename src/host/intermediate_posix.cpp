@@ -172,6 +172,23 @@ std::string descriptor_path(int descriptor) {
   return "/proc/self/fd/" + std::to_string(descriptor);
 }
 
+// Gives a file of no name a name: by its descriptor, which newer kernels
+// allow the process that made the file and older ones only a privileged
+// process, else through /proc, which costs more.
+bool link_unnamed(int descriptor, const std::string& by_path, const std::string& name) {
+#ifdef AT_EMPTY_PATH
+  if (linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+    return true;
+  }
+  if (errno != ENOENT && errno != EPERM && errno != EINVAL) {
+    return false;
+  }
+#else
+  static_cast<void>(descriptor);
+#endif
+  return linkat(AT_FDCWD, by_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 // A new file in the intermediate file's directory that has no name until
 // it is finished, so that nothing is left of it whatever ends the run: it
 // is linked to a name drawn as for a named file and renamed at once.
@@ -188,7 +205,7 @@ class UnnamedFile final : public Replacement {
     const std::string from = descriptor_path(descriptor_);
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
       const std::string name = new_file_name(directory, seed_, attempt);
-      if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (!link_unnamed(descriptor_, from, name)) {
         if (errno == EEXIST) {
           continue;
         }
