@@ -71,6 +71,9 @@ struct OutputChoices {
   // Where a text to be copied over a file in place waits; "" for the
   // system's temporary directory.
   std::string staging_directory;
+  // False as where a file of no name can be given one neither by its
+  // descriptor nor through /proc: its text is then copied to a named file.
+  bool linkable = true;
 };
 
 // The intermediate file, opened for binary writing. Whatever lies at the

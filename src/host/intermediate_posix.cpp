@@ -194,8 +194,11 @@ bool link_unnamed(int descriptor, const std::string& by_path, const std::string&
 // is linked to a name drawn as for a named file and renamed at once.
 class UnnamedFile final : public Replacement {
  public:
-  UnnamedFile(int descriptor, std::string path, uint64_t seed)
-      : descriptor_(descriptor), path_(std::move(path)), seed_(seed) {}
+  UnnamedFile(int descriptor, std::string path, const OutputChoices& choices)
+      : descriptor_(descriptor),
+        path_(std::move(path)),
+        seed_(choices.seed),
+        linkable_(choices.linkable) {}
   ~UnnamedFile() override { close_kept(descriptor_); }
   UnnamedFile(const UnnamedFile&) = delete;
   UnnamedFile& operator=(const UnnamedFile&) = delete;
@@ -205,11 +208,14 @@ class UnnamedFile final : public Replacement {
     const std::string from = descriptor_path(descriptor_);
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
       const std::string name = new_file_name(directory, seed_, attempt);
-      if (!link_unnamed(descriptor_, from, name)) {
+      errno = ENOENT;
+      if (!linkable_ || !link_unnamed(descriptor_, from, name)) {
         if (errno == EEXIST) {
           continue;
         }
-        return placing_failed(errno);
+        // No way to name it here (no /proc, an older kernel): its text is
+        // copied into a file that has a name.
+        return errno == ENOENT ? place_copy() : placing_failed(errno);
       }
       if (!take_name(name, path_)) {
         const int failure = errno;
@@ -223,9 +229,12 @@ class UnnamedFile final : public Replacement {
   }
 
  private:
-  int descriptor_;  // a second descriptor of the file, kept to link it by
+  PlaceStatus place_copy();
+
+  int descriptor_;  // a second descriptor of the file, kept to link or read it by
   std::string path_;
   uint64_t seed_;
+  bool linkable_;
 };
 
 // Copies the whole of one file over another from its start; false with
@@ -368,12 +377,12 @@ bool may_replace(const std::string& path, const struct stat& name) {
 int create_beside(const std::string& path, const OutputChoices& choices,
                   std::unique_ptr<Replacement>& made) {
   const std::string directory = directory_of(path);
-  // The kernel must let a file of no name be linked later by its descriptor.
-  if (choices.unnamed && access("/proc/self/fd", X_OK) == 0) {
-    const int unnamed = open_unnamed(opened_directory(directory), O_WRONLY, 0666);
+  // Open for reading too, for the copy where it cannot be given a name.
+  if (choices.unnamed) {
+    const int unnamed = open_unnamed(opened_directory(directory), O_RDWR, 0666);
     const int kept = unnamed >= 0 ? dup(unnamed) : -1;
     if (kept >= 0) {
-      made = std::make_unique<UnnamedFile>(kept, path, choices.seed);
+      made = std::make_unique<UnnamedFile>(kept, path, choices);
       return unnamed;
     }
     if (unnamed >= 0) {
@@ -396,6 +405,32 @@ int create_beside(const std::string& path, const OutputChoices& choices,
     }
   }
   return -1;
+}
+
+PlaceStatus UnnamedFile::place_copy() {
+  std::unique_ptr<Replacement> named;
+  const int copy = create_beside(path_, OutputChoices{seed_, false, "", true}, named);
+  if (copy < 0) {
+    return placing_failed(errno);
+  }
+  struct stat text;
+  struct stat made;
+  off_t size = 0;
+  const bool copied = fstat(descriptor_, &text) == 0 && copy_over(descriptor_, copy, size) &&
+                      fstat(copy, &made) == 0;
+  if (copied) {
+    take_attributes(copy, text, &made);
+  }
+  const bool closed = close(copy) == 0;
+  if (!copied || !closed) {
+    return PlaceStatus::FAILED;  // the copy goes with its name
+  }
+  const PlaceStatus placed = named->put_in_place();
+  if (placed == PlaceStatus::PLACED) {
+    written = identity_of(made);
+    close_kept(descriptor_);
+  }
+  return placed;
 }
 
 // A new file for a name that holds a writable file or nothing.
