@@ -208,14 +208,14 @@ class UnnamedFile final : public Replacement {
     const std::string from = descriptor_path(descriptor_);
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
       const std::string name = new_file_name(directory, seed_, attempt);
-      errno = ENOENT;
       if (!linkable_ || !link_unnamed(descriptor_, from, name)) {
-        if (errno == EEXIST) {
+        const int failure = linkable_ ? errno : ENOENT;
+        if (failure == EEXIST) {
           continue;
         }
         // No way to name it here (no /proc, an older kernel): its text is
         // copied into a file that has a name.
-        return errno == ENOENT ? place_copy() : placing_failed(errno);
+        return failure == ENOENT ? place_copy() : placing_failed(failure);
       }
       if (!take_name(name, path_)) {
         const int failure = errno;
