@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "convert/convert_file.h"
+#include "host/files.h"
 #include "host/standard_input.h"
 
 namespace vodiv {
@@ -102,6 +103,12 @@ FileOutcome check_file(const std::string& argument, const FileCheck& check, Reco
     refused = open_conversion(argument, names, source);
     if (!is_failure(refused)) {
       return check_stream(argument, *source.bytes, check, writer);
+    }
+    // Where vodiv takes only a regular file, a pipe by name is read as "-" is.
+    if (refused == ResultCode::SOURCE_NOT_OPENED) {
+      if (const std::unique_ptr<ByteSource> stream = open_stream_file(argument)) {
+        return check_stream(argument, *stream, check, writer);
+      }
     }
   }
   Counter counter(check, writer);

@@ -36,6 +36,17 @@ ResultCode convert_text(TextReader& reader, TextWriter& writer, const Conversion
                                      plan_conversion_here(request.source_size));
 }
 
+// A small source is read, and its text written, in blocks of about its own
+// size: blocks made for large ones cost a small song more than converting
+// it. A source that has grown since is still read whole, in more blocks.
+size_t block_for(uint64_t source_size) {
+  constexpr size_t kSmallest = size_t{4} << 10;
+  constexpr size_t kLargest = size_t{1} << 20;
+  return source_size < kSmallest  ? kSmallest
+         : source_size < kLargest ? static_cast<size_t>(source_size) + 1
+                                  : kLargest;
+}
+
 // What a conversion error leaves is what callers read, up to the failing
 // line; a file that could not be read or written whole is thrown away.
 bool keeps_what_was_written(ResultCode result) {
@@ -74,8 +85,9 @@ ResultCode open_conversion(const std::string& source_name, ConversionNames& name
 }
 
 ResultCode convert_stream(ByteSource& source, ByteSink& output, const ConversionRequest& request) {
-  TextReader reader = make_text_reader(source);
-  TextWriter writer = make_text_writer(output);
+  const size_t block = block_for(request.source_size);
+  TextReader reader = make_text_reader(source, block);
+  TextWriter writer = make_text_writer(output, block);
   const ResultCode result = convert_text(reader, writer, request);
   // What is already converted stays on disk even after a conversion error.
   // Lines are handed to the system in blocks, so a failed write may only show

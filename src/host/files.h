@@ -30,6 +30,12 @@ struct SourceFile {
 // The source, opened for binary reading.
 SourceFile open_source_file(const std::string& path);
 
+// A pipe, a FIFO or a character device by name (standard input as
+// /dev/stdin, a process substitution), opened to be read to its end as
+// standard input is; opening a FIFO waits for its writer. Null for any
+// other file, for one that cannot be opened, and on Windows.
+std::unique_ptr<ByteSource> open_stream_file(const std::string& path);
+
 // NO_ROOM: the system has no room for a new file (no space, no inode,
 // the quota spent).
 enum class OutputStatus : uint8_t { OPENED, SAME_FILE, NOT_OPENED, NO_ROOM };
@@ -65,6 +71,9 @@ struct OutputChoices {
   // Where a text to be copied over a file in place waits; "" for the
   // system's temporary directory.
   std::string staging_directory;
+  // False as where a file of no name can be given one neither by its
+  // descriptor nor through /proc: its text is then copied to a named file.
+  bool linkable = true;
 };
 
 // The intermediate file, opened for binary writing. Whatever lies at the

@@ -140,6 +140,35 @@ SourceFile open_source_file(const std::string& path) {
           static_cast<uint64_t>(info.st_size)};
 }
 
+namespace {
+
+bool is_stream(const struct stat& info) {
+  return S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode);
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> open_stream_file(const std::string& path) {
+  // Looked at before it is opened, so that nothing else is; and again once
+  // open, since the name may lead elsewhere by then.
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !is_stream(info)) {
+    return nullptr;
+  }
+  int descriptor = -1;
+  do {
+    descriptor = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) {
+    return nullptr;
+  }
+  if (fstat(descriptor, &info) != 0 || !is_stream(info)) {
+    close(descriptor);
+    return nullptr;
+  }
+  return std::make_unique<FileSource>(descriptor);
+}
+
 std::unique_ptr<ByteSink> make_file_sink(int descriptor) {
   return std::make_unique<FileSink>(descriptor);
 }

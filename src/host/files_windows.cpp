@@ -110,6 +110,10 @@ SourceFile open_source_file(const std::string& path) {
           (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
 }
 
+std::unique_ptr<ByteSource> open_stream_file(const std::string&) {
+  return nullptr;
+}
+
 std::unique_ptr<ByteSink> make_file_sink(HANDLE handle) {
   return std::make_unique<FileSink>(handle);
 }

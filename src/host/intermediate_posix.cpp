@@ -2,6 +2,7 @@
 // beside it that replaces it whole, or, where nothing may replace it, the
 // text copied over it once finished.
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -97,18 +98,47 @@ void close_kept(int& descriptor) {
 
 // The new file takes the permissions of the one it replaces and, where the
 // user may give them, its owner and group, as an editor's save keeps them.
-// A failure leaves what the new file had.
-void take_attributes(int descriptor, const struct stat& old) {
+// A failure leaves what the new file had. What it has already is not given
+// again: each change is a write to the disk's journal.
+void take_attributes(int descriptor, const struct stat& old, const struct stat* made) {
+  const bool owner_kept =
+      made != nullptr && old.st_uid == made->st_uid && old.st_gid == made->st_gid;
   // The glibc of Debian's flags warns of an unused result even through a
   // cast to void; the failure is let be all the same.
   int owned = 0;
-  if (geteuid() == 0) {
+  if (!owner_kept && geteuid() == 0) {
     owned = fchown(descriptor, old.st_uid, old.st_gid);
-  } else if (old.st_gid != getegid()) {
+  } else if (!owner_kept && old.st_gid != getegid()) {
     owned = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
   }
   static_cast<void>(owned);
-  static_cast<void>(fchmod(descriptor, old.st_mode & 07777));
+  // A change of owner may clear the set-user and set-group bits.
+  if (!owner_kept || (old.st_mode & 07777) != (made->st_mode & 07777)) {
+    static_cast<void>(fchmod(descriptor, old.st_mode & 07777));
+  }
+}
+
+// Gives the finished file at `from` the name `to`, whatever lies there.
+// Over a file, the two names are swapped and the old file then removed:
+// on some file systems a rename over a file first writes out the new one,
+// which costs a small run more than all else; where swapping is not to be
+// had, or fails, the rename says what happened.
+bool take_name(const std::string& from, const std::string& to) {
+#ifdef RENAME_EXCHANGE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    if (unlink(from.c_str()) == 0) {
+      return true;
+    }
+    // Not a file (a directory put there meanwhile): it goes back, and the
+    // rename says why it may not be replaced.
+    const int failure = errno;
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) {
+      errno = failure;
+      return false;
+    }
+  }
+#endif
+  return rename(from.c_str(), to.c_str()) == 0;
 }
 
 // A new file made with a name of its own beside the intermediate file,
@@ -125,7 +155,7 @@ class NamedFile final : public Replacement {
   NamedFile& operator=(const NamedFile&) = delete;
 
   PlaceStatus put_in_place() override {
-    if (rename(name_.c_str(), path_.c_str()) != 0) {
+    if (!take_name(name_, path_)) {
       return placing_failed(errno);
     }
     name_.clear();
@@ -142,13 +172,33 @@ std::string descriptor_path(int descriptor) {
   return "/proc/self/fd/" + std::to_string(descriptor);
 }
 
+// Gives a file of no name a name: by its descriptor, which newer kernels
+// allow the process that made the file and older ones only a privileged
+// process, else through /proc, which costs more.
+bool link_unnamed(int descriptor, const std::string& by_path, const std::string& name) {
+#ifdef AT_EMPTY_PATH
+  if (linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+    return true;
+  }
+  if (errno != ENOENT && errno != EPERM && errno != EINVAL) {
+    return false;
+  }
+#else
+  static_cast<void>(descriptor);
+#endif
+  return linkat(AT_FDCWD, by_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 // A new file in the intermediate file's directory that has no name until
 // it is finished, so that nothing is left of it whatever ends the run: it
 // is linked to a name drawn as for a named file and renamed at once.
 class UnnamedFile final : public Replacement {
  public:
-  UnnamedFile(int descriptor, std::string path, uint64_t seed)
-      : descriptor_(descriptor), path_(std::move(path)), seed_(seed) {}
+  UnnamedFile(int descriptor, std::string path, const OutputChoices& choices)
+      : descriptor_(descriptor),
+        path_(std::move(path)),
+        seed_(choices.seed),
+        linkable_(choices.linkable) {}
   ~UnnamedFile() override { close_kept(descriptor_); }
   UnnamedFile(const UnnamedFile&) = delete;
   UnnamedFile& operator=(const UnnamedFile&) = delete;
@@ -158,13 +208,16 @@ class UnnamedFile final : public Replacement {
     const std::string from = descriptor_path(descriptor_);
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
       const std::string name = new_file_name(directory, seed_, attempt);
-      if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        if (errno == EEXIST) {
+      if (!linkable_ || !link_unnamed(descriptor_, from, name)) {
+        const int failure = linkable_ ? errno : ENOENT;
+        if (failure == EEXIST) {
           continue;
         }
-        return placing_failed(errno);
+        // No way to name it here (no /proc, an older kernel): its text is
+        // copied into a file that has a name.
+        return failure == ENOENT ? place_copy() : placing_failed(failure);
       }
-      if (rename(name.c_str(), path_.c_str()) != 0) {
+      if (!take_name(name, path_)) {
         const int failure = errno;
         unlink(name.c_str());
         return placing_failed(failure);
@@ -176,9 +229,12 @@ class UnnamedFile final : public Replacement {
   }
 
  private:
-  int descriptor_;  // a second descriptor of the file, kept to link it by
+  PlaceStatus place_copy();
+
+  int descriptor_;  // a second descriptor of the file, kept to link or read it by
   std::string path_;
   uint64_t seed_;
+  bool linkable_;
 };
 
 // Copies the whole of one file over another from its start; false with
@@ -306,13 +362,13 @@ OutputFile written_in_place(const std::string& path, const FileIdentity& source,
 // be written: in a sticky directory (/tmp, say) only the owner of the
 // name, which may be a link, or of the directory may replace it.
 bool may_replace(const std::string& path, const struct stat& name) {
-  struct stat directory;
-  if (stat(opened_directory(directory_of(path)), &directory) != 0) {
+  const uid_t user = geteuid();
+  if (user == 0 || name.st_uid == user) {
     return true;
   }
-  const uid_t user = geteuid();
-  return (directory.st_mode & S_ISVTX) == 0 || user == 0 || name.st_uid == user ||
-         directory.st_uid == user;
+  struct stat directory;
+  return stat(opened_directory(directory_of(path)), &directory) != 0 ||
+         (directory.st_mode & S_ISVTX) == 0 || directory.st_uid == user;
 }
 
 // A new file beside the intermediate file, with the permissions the umask
@@ -321,12 +377,12 @@ bool may_replace(const std::string& path, const struct stat& name) {
 int create_beside(const std::string& path, const OutputChoices& choices,
                   std::unique_ptr<Replacement>& made) {
   const std::string directory = directory_of(path);
-  // The kernel must let a file of no name be linked later by its descriptor.
-  if (choices.unnamed && access("/proc/self/fd", X_OK) == 0) {
-    const int unnamed = open_unnamed(opened_directory(directory), O_WRONLY, 0666);
+  // Open for reading too, for the copy where it cannot be given a name.
+  if (choices.unnamed) {
+    const int unnamed = open_unnamed(opened_directory(directory), O_RDWR, 0666);
     const int kept = unnamed >= 0 ? dup(unnamed) : -1;
     if (kept >= 0) {
-      made = std::make_unique<UnnamedFile>(kept, path, choices.seed);
+      made = std::make_unique<UnnamedFile>(kept, path, choices);
       return unnamed;
     }
     if (unnamed >= 0) {
@@ -351,6 +407,32 @@ int create_beside(const std::string& path, const OutputChoices& choices,
   return -1;
 }
 
+PlaceStatus UnnamedFile::place_copy() {
+  std::unique_ptr<Replacement> named;
+  const int copy = create_beside(path_, OutputChoices{seed_, false, "", true}, named);
+  if (copy < 0) {
+    return placing_failed(errno);
+  }
+  struct stat text;
+  struct stat made;
+  off_t size = 0;
+  const bool copied = fstat(descriptor_, &text) == 0 && copy_over(descriptor_, copy, size) &&
+                      fstat(copy, &made) == 0;
+  if (copied) {
+    take_attributes(copy, text, &made);
+  }
+  const bool closed = close(copy) == 0;
+  if (!copied || !closed) {
+    return PlaceStatus::FAILED;  // the copy goes with its name
+  }
+  const PlaceStatus placed = named->put_in_place();
+  if (placed == PlaceStatus::PLACED) {
+    written = identity_of(made);
+    close_kept(descriptor_);
+  }
+  return placed;
+}
+
 // A new file for a name that holds a writable file or nothing.
 OutputFile written_beside(const std::string& path, const FileIdentity& source,
                           const OutputChoices& choices, bool file_there) {
@@ -368,12 +450,13 @@ OutputFile written_beside(const std::string& path, const FileIdentity& source,
     }
     return not_opened(no_room(failure) ? OutputStatus::NO_ROOM : OutputStatus::NOT_OPENED);
   }
-  if (name_known && S_ISREG(name.st_mode)) {
-    take_attributes(descriptor, name);
-  }
   struct stat info;
-  if (fstat(descriptor, &info) == 0) {
+  const bool made_known = fstat(descriptor, &info) == 0;
+  if (made_known) {
     made->written = identity_of(info);
+  }
+  if (name_known && S_ISREG(name.st_mode)) {
+    take_attributes(descriptor, name, made_known ? &info : nullptr);
   }
   return opened_output(std::move(made), descriptor);
 }

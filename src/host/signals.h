@@ -12,7 +12,9 @@ namespace vodiv {
 // from then on the files of this layer fail every read and write and the
 // console stays silent, so a conversion stops at its next block without a
 // misleading report. A signal ignored when the tool started stays ignored.
-// Only one may live at a time.
+// Once it is gone, each signal does what it did before: a handler of the
+// program's own is put back, and where the default was, the process ends
+// by the signal as it would have. Only one may live at a time.
 class Interruptions {
  public:
   Interruptions();

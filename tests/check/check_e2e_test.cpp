@@ -78,7 +78,8 @@ class Check : public ::testing::Test {
       }
     }
     command.prepare = [this] { return redirect_output(); };
-    const Outcome outcome = run_program(command);
+    command.input = fed_.has_value();
+    const Outcome outcome = run_program(command, fed_.value_or(""));
     EXPECT_NE(outcome.code, -1) << "could not start " << program;
     EXPECT_FALSE(outcome.timed_out) << program << " did not end within " << seconds << " s";
     return outcome;
@@ -98,6 +99,8 @@ class Check : public ::testing::Test {
   void limit_address_space(rlim_t bytes) { address_space_ = bytes; }
   // Standard input read from this file (or FIFO) instead of /dev/null.
   void input_from(const fs::path& path) { input_ = path; }
+  // Standard input a pipe that takes these bytes and then ends.
+  void feed_input(std::string bytes) { fed_ = std::move(bytes); }
 
  private:
   // In the child, before exec.
@@ -128,6 +131,7 @@ class Check : public ::testing::Test {
 
   Output output_ = Output::PIPE;
   fs::path input_;
+  std::optional<std::string> fed_;
   rlim_t address_space_ = RLIM_INFINITY;
   fs::path root_;
   fs::path work_;
@@ -432,6 +436,61 @@ TEST_F(Check, StandardInputUnderItsOwnNameOrTheOneGiven) {
             (Files{{"piped.txt", "'A l3 c\n\t'A {ce}4 {ce}#300\n"}, {"a.upi", "'A {c}\n"}}));
 }
 
+// The FIFO opened for writing once a reader has it open; -1 if `over` comes
+// first. Not blocking meanwhile, so that a run that never opens the FIFO
+// cannot hold the test.
+int open_fifo_writer(const fs::path& fifo, const std::atomic<bool>& over) {
+  int out = -1;
+  while (out < 0 && !over) {
+    out = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(out < 0 ? 5 : 0));
+  }
+  if (out >= 0 && fcntl(out, F_SETFL, 0) != 0) {
+    close(out);
+    return -1;
+  }
+  return out;
+}
+
+// A pipe given by name is read to its end under that name, as "-" is:
+// standard input as /dev/stdin when it is a pipe (a second one finds it at
+// its end), and a FIFO, in every form.
+TEST_F(Check, APipeByNameIsReadAsStandardInputIs) {
+  const std::string song = "'A l3 c\n\t'A {ce}4 {ce}#300\n";
+  const std::string warning = ":1:4: warning: " + kNotWhole + " [101]\n";
+  const std::string error = ":2:23: error: the number is greater than 255 [203]\n";
+  feed_input(song);
+  Outcome r = check({"/dev/stdin", "/dev/stdin"});
+  EXPECT_EQ(r.out, "/dev/stdin" + warning + "/dev/stdin" + error);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 2);
+
+  const fs::path fifo = work() / "song.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string format : {"gnu", "html"}) {
+    SCOPED_TRACE(format);
+    std::atomic<bool> over{false};
+    std::thread feeder([&] {
+      const int out = open_fifo_writer(fifo, over);
+      if (out >= 0) {
+        EXPECT_EQ(write(out, song.data(), song.size()), static_cast<ssize_t>(song.size()));
+        close(out);
+      }
+    });
+    r = check({"--format=" + format, "song.fifo"});
+    over = true;
+    feeder.join();
+    if (format == "gnu") {
+      EXPECT_EQ(r.out, "song.fifo" + warning + "song.fifo" + error);
+    } else {
+      EXPECT_NE(r.out.find("data-file=\"song.fifo\""), std::string::npos);
+      EXPECT_NE(r.out.find("line 2, column 23"), std::string::npos);
+    }
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.code, 2);
+  }
+}
+
 // Tabs stop where --tabstop says, in every form; the page's text too.
 TEST_F(Check, TabStopsAsTheEditorSetsThem) {
   add_files({{"song.upi", "\t'A\t{ce}#300\n"}});
@@ -470,13 +529,8 @@ TEST_F(Check, ARefusedWriteStopsTheReadingOfAnEndlessSong) {
     std::atomic<bool> over{false};
     size_t fed = 0;
     std::thread feeder([&] {
-      int out = -1;
-      // Not blocking, so that a run that never opens the FIFO cannot hold the test.
-      while (out < 0 && !over) {
-        out = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        std::this_thread::sleep_for(std::chrono::milliseconds(out < 0 ? 5 : 0));
-      }
-      if (out < 0 || fcntl(out, F_SETFL, 0) != 0) {
+      const int out = open_fifo_writer(fifo, over);
+      if (out < 0) {
         return;
       }
       const std::string lines = [] {

@@ -1,6 +1,10 @@
-// The names of new files beside the intermediate file, and a run that finds
-// the first names it draws taken.
+// The names of new files beside the intermediate file, a run that finds the
+// first names it draws taken, and a file of no name that cannot be named.
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <regex>
@@ -53,6 +57,32 @@ TEST(OutputFile, TakesAnotherNameWhenTheFirstDrawnAreTaken) {
     remove_scratch_directory(dir);
   }
 }
+
+#if !defined(_WIN32)
+// Where the file of no name cannot be given one, its text is copied into a
+// named file, which replaces the old one with its permissions, is the file
+// that a later deletion knows, and leaves nothing else behind.
+TEST(OutputFile, CopiedIntoANamedFileWhereItCannotBeGivenAName) {
+  const std::filesystem::path dir = make_scratch_directory("vodiv-copied");
+  ASSERT_FALSE(dir.empty());
+  const std::filesystem::path path = dir / "SONG.MPI";
+  write_file(path, "old text");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  OutputFile output =
+      create_output_file(path.string(), FileIdentity{}, OutputChoices{7, true, "", false});
+  ASSERT_EQ(output.status, OutputStatus::OPENED);
+  EXPECT_TRUE(output.bytes->write("new text"));
+  EXPECT_TRUE(output.bytes->finish());
+  EXPECT_EQ(put_output_in_place(output), PlaceStatus::PLACED);
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640U);
+  EXPECT_EQ(written_file(output).index, static_cast<uint64_t>(info.st_ino));
+  output = OutputFile{};
+  EXPECT_EQ(list_files(dir), (Files{{"SONG.MPI", "new text"}}));
+  remove_scratch_directory(dir);
+}
+#endif
 
 }  // namespace
 }  // namespace vodiv

@@ -312,14 +312,20 @@ struct Outcome {
 };
 
 // Runs the program to its end, reading its output and error; code -1 with
-// nothing read when it could not be started.
-inline Outcome run_program(const Command& command) {
+// nothing read when it could not be started. With command.input, `input`
+// is handed to it whole and its standard input then closed.
+inline Outcome run_program(const Command& command, std::string_view input = {}) {
   Outcome outcome;
   ChildProcess child(command);
   if (!child.started()) {
     return outcome;
   }
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(command.seconds);
+  if (command.input) {
+    // One that stops reading early still gives its outcome.
+    static_cast<void>(child.write_all(input, deadline - Clock::now()));
+    child.close_input();
+  }
   outcome.timed_out = !child.read_to_end(deadline);
   const std::optional<int> code =
       child.wait_exit(outcome.timed_out ? Clock::duration::zero() : deadline - Clock::now());
