@@ -452,7 +452,7 @@ ResultCode report_brace(const BraceReading& reading, std::string_view line,
                         Diagnostics& diagnostics);
 
 // Appends the expansion of a reading that did not fail.
-template <class Tokens, class Fields>
+template <SourceEnd kSource = SourceEnd::EXACT, class Tokens, class Fields>
 [[gnu::always_inline]] inline void write_expansion(const BasicBraceReading<Tokens, Fields>& reading,
                                                    OutputLine& output_line) {
   const auto& notes = reading.notes;
@@ -468,12 +468,12 @@ template <class Tokens, class Fields>
   ByteBuffer& block = output_line.block;
   if (!notes.continuous) {
     char* at = block.room(bend_room(tokens[0], tokens[1], trailing, suffix.dots));
-    block.commit_to(put_bend(at, tokens, trailing, suffix, reading.rate));
+    block.commit_to(put_bend<kSource>(at, tokens, trailing, suffix, reading.rate));
     return;
   }
-  char* at = block.room(reading.body_end - body_start + sharing * (1 + kNumberRoom));
-  block.commit_to(
-      put_continuous(at, tokens, sharing, split_count(reading.suffix.count, sharing), trailing));
+  char* at = block.room(reading.body_end - body_start + sharing * (1 + kNumberRoom) + kWriteSlack);
+  block.commit_to(put_continuous<kSource>(at, tokens, sharing,
+                                          split_count(reading.suffix.count, sharing), trailing));
 }
 
 // Where the conversion writes a construct, and what it reads and reports
@@ -487,11 +487,11 @@ struct BraceTarget {
 // Takes a reading as the conversion does: a quiet one is expanded here and
 // read_pos moved past it. One that reports goes the reporting path, which
 // reads it again, so that the quiet reading never leaves the registers.
-template <class Reading>
+template <SourceEnd kSource = SourceEnd::EXACT, class Reading>
 [[gnu::always_inline]] inline ResultCode expand_brace(const Reading& reading, LineText& line,
                                                       size_t& read_pos, const BraceTarget& target) {
   if (reading.quiet()) {
-    write_expansion(reading, target.output_line);
+    write_expansion<kSource>(reading, target.output_line);
     read_pos = reading.end_pos;
     return ResultCode::OK;
   }

@@ -107,9 +107,9 @@ class LineConverter {
     OutputLine output_line{block_, line_start_};
     const size_t before = block_.size();
     scanner_.diagnostics.line = line.text;
-    const ResultCode code =
-        expand_brace(reading, line, pos,
-                     BraceTarget{output_line, scanner_.carried.settings, scanner_.diagnostics});
+    const ResultCode code = expand_brace<SourceEnd::PADDED>(
+        reading, line, pos,
+        BraceTarget{output_line, scanner_.carried.settings, scanner_.diagnostics});
     if (is_failure(code)) {
       return fail_line(code, output_line);
     }
