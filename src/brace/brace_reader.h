@@ -112,9 +112,9 @@ inline void add_to_pitch(int8_t& pitch, int amount) {
 // The body's state between its bytes, kept apart from the reading so that
 // it stays in registers while the bytes are read.
 struct BodyScan {
-  size_t token_start;
   size_t note_count = 0;
   size_t last_note_token = 0;
+  bool joined = true;  // the next byte cuts no token: at the body's start, after an octave mark
   int8_t start_pitch = 0;
   int8_t end_pitch = 0;
   int8_t first_key = 0;
@@ -125,11 +125,9 @@ struct BodyScan {
 // of octave marks stays joined to what follows it.
 template <class Tokens>
 inline void cut_token(const char* s, size_t pos, BodyScan& scan, Tokens& tokens) {
-  if (pos == scan.token_start || has_class(s[pos - 1], OCTAVE_MARK)) {
-    return;
+  if (!scan.joined) {
+    tokens.push_back(s + pos);
   }
-  tokens.push_back(s + pos);
-  scan.token_start = pos;
 }
 
 template <class Tokens>
@@ -145,12 +143,14 @@ inline void take_note_letter(const char* s, size_t pos, const KeySignature& key,
     scan.second_key = entry;
   }
   cut_token(s, pos, scan, tokens);
+  scan.joined = false;
   scan.last_note_token = tokens.size();
   ++scan.note_count;
 }
 
 // An accidental acts on the latest note, and '=' takes its key away.
 inline void take_accidental(char c, BodyScan& scan) {
+  scan.joined = false;
   const int step = c == '+' ? 1 : c == '-' ? -1 : 0;
   if (scan.note_count == 1) {
     add_to_pitch(scan.start_pitch, c == '=' ? -scan.first_key : step);
@@ -175,6 +175,7 @@ template <class Tokens>
         add_to_pitch(scan.end_pitch, s[pos] == '>' ? 12 : -12);
       }
       cut_token(s, pos, scan, tokens);
+      scan.joined = true;
     } else if ((classes & ACCIDENTAL) != 0) {
       take_accidental(s[pos], scan);
     } else {
@@ -191,12 +192,12 @@ template <class Reading>
   const std::string_view text = state.text;
   auto& reading = state.reading;
   auto& notes = reading.notes;
-  BodyScan scan{reading.brace_pos + 1};
-  notes.tokens.start(text.data() + scan.token_start);
-  const size_t pos =
-      scan_body(text, scan.token_start, state.settings.key_signature, scan, notes.tokens);
+  const size_t body_start = reading.brace_pos + 1;
+  BodyScan scan;
+  notes.tokens.start(text.data() + body_start);
+  const size_t pos = scan_body(text, body_start, state.settings.key_signature, scan, notes.tokens);
   const bool closed = pos < text.size() && text[pos] == '}';
-  if (closed && pos != scan.token_start) {
+  if (closed && pos != body_start) {
     notes.tokens.push_back(text.data() + pos);
   }
   notes.start_pitch = scan.start_pitch;

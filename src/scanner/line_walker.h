@@ -176,7 +176,7 @@ bool take_brace(LineText& line, size_t& pos, Visitor& visitor) {
   const std::string_view text = line.text;
   const size_t next = pos + 1;
   const char after = next < text.size() ? text[next] : '\n';
-  if (after == '+' || after == '-' || after == '=') {
+  if (has_class(after, ACCIDENTAL)) {
     const size_t brace_pos = pos;
     pos = read_key_signature(text, pos,
                              [&](size_t entry, int8_t value) { visitor.key_entry(entry, value); });
@@ -204,6 +204,10 @@ bool take_brace(LineText& line, size_t& pos, Visitor& visitor) {
 template <class Visitor>
 bool take_stop(LineText& line, ScanState& state, size_t& pos, Visitor& visitor) {
   const std::string_view text = line.text;
+  // In a dense song most stops are braces.
+  if (text[pos] == '{') {
+    return take_brace(line, pos, visitor);
+  }
   switch (text[pos]) {
     case '\'': {
       const size_t start = pos;
