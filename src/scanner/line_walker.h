@@ -204,10 +204,7 @@ bool take_brace(LineText& line, size_t& pos, Visitor& visitor) {
 template <class Visitor>
 bool take_stop(LineText& line, ScanState& state, size_t& pos, Visitor& visitor) {
   const std::string_view text = line.text;
-  // In a dense song most stops are braces.
-  if (text[pos] == '{') {
-    return take_brace(line, pos, visitor);
-  }
+  // Every stop but these is a brace, the most usual in a dense song.
   switch (text[pos]) {
     case '\'': {
       const size_t start = pos;
@@ -242,8 +239,9 @@ bool take_stop(LineText& line, ScanState& state, size_t& pos, Visitor& visitor) 
       return step_to(text, visitor.length(line, event), event.end, pos);
     }
     default:
-      return take_brace(line, pos, visitor);
+      break;
   }
+  return take_brace(line, pos, visitor);
 }
 
 template <class Visitor>
