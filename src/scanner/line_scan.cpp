@@ -22,7 +22,10 @@ namespace {
 inline void copy_run(ByteBuffer& block, const char* from, size_t count) {
   char* at = block.room(count + 16);
 #if defined(__SSE2__)
-  for (size_t done = 0; done < count; done += 16) {
+  // Most runs between constructs fit one copy.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+  for (size_t done = 16; done < count; done += 16) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at + done),
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
   }

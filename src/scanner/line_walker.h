@@ -204,8 +204,10 @@ bool take_brace(LineText& line, size_t& pos, Visitor& visitor) {
 template <class Visitor>
 bool take_stop(LineText& line, ScanState& state, size_t& pos, Visitor& visitor) {
   const std::string_view text = line.text;
-  // Every stop but these is a brace, the most usual in a dense song.
-  switch (text[pos]) {
+  // Every stop but these is a brace, the most usual in a dense song, which
+  // is sent past the switch.
+  const char stop = text[pos] == '{' ? '\0' : text[pos];
+  switch (stop) {
     case '\'': {
       const size_t start = pos;
       BendMode mode = BEND_SEMITONE;
