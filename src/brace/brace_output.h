@@ -126,10 +126,10 @@ inline char* put_number(char* at, size_t value) {
   return at;
 }
 
-// The bytes a bend's text needs at most.
-inline size_t bend_room(std::string_view first, std::string_view second, std::string_view trailing,
-                        size_t dots) {
-  return first.size() + second.size() + trailing.size() + dots + 4 * kNumberRoom + 8 + kWriteSlack;
+// The bytes a bend's text needs at most: its two tokens and the trailing
+// marks lie within the body.
+inline size_t bend_room(size_t body_size, size_t dots) {
+  return body_size + dots + 4 * kNumberRoom + 8 + kWriteSlack;
 }
 
 // "first length dots _second delay,speed,rate" and the trailing octave marks,

@@ -468,7 +468,7 @@ template <SourceEnd kSource = SourceEnd::EXACT, class Tokens, class Fields>
                                   reading.body_end - trailing_start);
   ByteBuffer& block = output_line.block;
   if (!notes.continuous) {
-    char* at = block.room(bend_room(tokens[0], tokens[1], trailing, suffix.dots));
+    char* at = block.room(bend_room(reading.body_end - body_start, suffix.dots));
     block.commit_to(put_bend<kSource>(at, tokens, trailing, suffix, reading.rate));
     return;
   }
