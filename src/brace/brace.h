@@ -149,18 +149,20 @@ struct BasicBraceNotes {
 
 using BraceNotes = BasicBraceNotes<NoteTokenList>;
 
+// The small fields stand together, so that a new suffix is set in a few
+// stores.
 struct BraceSuffix {
   uint8_t count = 0;
-  int written_length = 4;
-  int written_number = 0;  // the number as written, after '#' too; 0 for an omitted length
-  size_t dots = 0;
+  uint8_t delay = 1;
+  uint8_t speed = 1;
   bool sharp = false;
   bool hex = false;
   bool length_omitted = false;
-  uint8_t delay = 1;
-  uint8_t speed = 1;
   bool delay_given = false;
   bool speed_given = false;
+  int written_length = 4;
+  int written_number = 0;  // the number as written, after '#' too; 0 for an omitted length
+  size_t dots = 0;
 };
 
 // The reporting path, as the conversion takes a construct that warns or
@@ -208,6 +210,10 @@ inline int bend_steps(const BendRequest& bend) {
     return 0;
   }
   const int span = bend.count - bend.delay;
+  // Most bends take the default speed of 1.
+  if (bend.speed == 1) {
+    return span;
+  }
   return bend.speed == 0 || span < bend.speed ? 0 : span / bend.speed;
 }
 
@@ -237,6 +243,10 @@ inline bool shares_fit(size_t count, size_t sharing) {
 }
 
 inline int rate_of(int64_t distance, int steps) {
+  // Every distance a bend names fits 32 bits, whose division is the quicker.
+  if (distance >= 0 && distance < INT32_MAX) {
+    return static_cast<int>(static_cast<uint32_t>(distance) / static_cast<uint32_t>(steps)) + 1;
+  }
   const int64_t rate = distance / steps + 1;
   return rate > INT32_MAX ? INT32_MAX : static_cast<int>(rate);
 }
@@ -248,7 +258,9 @@ inline int calc_bend_rate(const BendRequest& bend) {
     return bend_figures(bend).rate;
   }
   const int steps = bend_steps(bend);
-  return steps == 0 ? -1 : rate_of(int64_t{semitone_interval(bend)} * kUnitsPerSemitone, steps);
+  // The distance is below 2^14 here, so the rate needs no wide division.
+  const auto distance = static_cast<unsigned>(semitone_interval(bend) * kUnitsPerSemitone);
+  return steps == 0 ? -1 : static_cast<int>(distance / static_cast<unsigned>(steps)) + 1;
 }
 
 }  // namespace vodiv

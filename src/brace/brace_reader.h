@@ -112,9 +112,9 @@ inline void add_to_pitch(int8_t& pitch, int amount) {
 // The body's state between its bytes, kept apart from the reading so that
 // it stays in registers while the bytes are read.
 struct BodyScan {
-  size_t token_start;
   size_t note_count = 0;
   size_t last_note_token = 0;
+  bool joined = true;  // the next byte cuts no token: at the body's start, after an octave mark
   int8_t start_pitch = 0;
   int8_t end_pitch = 0;
   int8_t first_key = 0;
@@ -125,11 +125,9 @@ struct BodyScan {
 // of octave marks stays joined to what follows it.
 template <class Tokens>
 inline void cut_token(const char* s, size_t pos, BodyScan& scan, Tokens& tokens) {
-  if (pos == scan.token_start || has_class(s[pos - 1], OCTAVE_MARK)) {
-    return;
+  if (!scan.joined) {
+    tokens.push_back(s + pos);
   }
-  tokens.push_back(s + pos);
-  scan.token_start = pos;
 }
 
 template <class Tokens>
@@ -145,12 +143,14 @@ inline void take_note_letter(const char* s, size_t pos, const KeySignature& key,
     scan.second_key = entry;
   }
   cut_token(s, pos, scan, tokens);
+  scan.joined = false;
   scan.last_note_token = tokens.size();
   ++scan.note_count;
 }
 
 // An accidental acts on the latest note, and '=' takes its key away.
 inline void take_accidental(char c, BodyScan& scan) {
+  scan.joined = false;
   const int step = c == '+' ? 1 : c == '-' ? -1 : 0;
   if (scan.note_count == 1) {
     add_to_pitch(scan.start_pitch, c == '=' ? -scan.first_key : step);
@@ -175,6 +175,7 @@ template <class Tokens>
         add_to_pitch(scan.end_pitch, s[pos] == '>' ? 12 : -12);
       }
       cut_token(s, pos, scan, tokens);
+      scan.joined = true;
     } else if ((classes & ACCIDENTAL) != 0) {
       take_accidental(s[pos], scan);
     } else {
@@ -191,12 +192,12 @@ template <class Reading>
   const std::string_view text = state.text;
   auto& reading = state.reading;
   auto& notes = reading.notes;
-  BodyScan scan{reading.brace_pos + 1};
-  notes.tokens.start(text.data() + scan.token_start);
-  const size_t pos =
-      scan_body(text, scan.token_start, state.settings.key_signature, scan, notes.tokens);
+  const size_t body_start = reading.brace_pos + 1;
+  BodyScan scan;
+  notes.tokens.start(text.data() + body_start);
+  const size_t pos = scan_body(text, body_start, state.settings.key_signature, scan, notes.tokens);
   const bool closed = pos < text.size() && text[pos] == '}';
-  if (closed && pos != scan.token_start) {
+  if (closed && pos != body_start) {
     notes.tokens.push_back(text.data() + pos);
   }
   notes.start_pitch = scan.start_pitch;
@@ -452,7 +453,7 @@ ResultCode report_brace(const BraceReading& reading, std::string_view line,
                         Diagnostics& diagnostics);
 
 // Appends the expansion of a reading that did not fail.
-template <class Tokens, class Fields>
+template <SourceEnd kSource = SourceEnd::EXACT, class Tokens, class Fields>
 [[gnu::always_inline]] inline void write_expansion(const BasicBraceReading<Tokens, Fields>& reading,
                                                    OutputLine& output_line) {
   const auto& notes = reading.notes;
@@ -467,13 +468,13 @@ template <class Tokens, class Fields>
                                   reading.body_end - trailing_start);
   ByteBuffer& block = output_line.block;
   if (!notes.continuous) {
-    char* at = block.room(bend_room(tokens[0], tokens[1], trailing, suffix.dots));
-    block.commit_to(put_bend(at, tokens, trailing, suffix, reading.rate));
+    char* at = block.room(bend_room(reading.body_end - body_start, suffix.dots));
+    block.commit_to(put_bend<kSource>(at, tokens, trailing, suffix, reading.rate));
     return;
   }
-  char* at = block.room(reading.body_end - body_start + sharing * (1 + kNumberRoom));
-  block.commit_to(
-      put_continuous(at, tokens, sharing, split_count(reading.suffix.count, sharing), trailing));
+  char* at = block.room(reading.body_end - body_start + sharing * (1 + kNumberRoom) + kWriteSlack);
+  block.commit_to(put_continuous<kSource>(at, tokens, sharing,
+                                          split_count(reading.suffix.count, sharing), trailing));
 }
 
 // Where the conversion writes a construct, and what it reads and reports
@@ -487,11 +488,11 @@ struct BraceTarget {
 // Takes a reading as the conversion does: a quiet one is expanded here and
 // read_pos moved past it. One that reports goes the reporting path, which
 // reads it again, so that the quiet reading never leaves the registers.
-template <class Reading>
+template <SourceEnd kSource = SourceEnd::EXACT, class Reading>
 [[gnu::always_inline]] inline ResultCode expand_brace(const Reading& reading, LineText& line,
                                                       size_t& read_pos, const BraceTarget& target) {
   if (reading.quiet()) {
-    write_expansion(reading, target.output_line);
+    write_expansion<kSource>(reading, target.output_line);
     read_pos = reading.end_pos;
     return ResultCode::OK;
   }

@@ -15,18 +15,28 @@ struct DecimalNumber {
   bool fourth_digit = false;  // a fourth digit follows the third, unread
 };
 
+// The digit at pos as 0 to 9, or a value above 9 when there is none.
+inline unsigned digit_at(std::string_view line, size_t pos) {
+  return pos < line.size() ? static_cast<unsigned>(static_cast<uint8_t>(line[pos]) - '0') : 10;
+}
+
+// Unrolled: a count has one or two digits nearly always.
 inline DecimalNumber read_decimal(std::string_view line, size_t pos) {
   DecimalNumber number;
-  while (pos < line.size() && has_class(line[pos], DIGIT)) {
-    if (number.digits == 3) {
-      number.fourth_digit = true;
-      break;
-    }
-    number.value = number.value * 10 + (line[pos] - '0');
-    ++number.digits;
-    ++pos;
+  const unsigned first = digit_at(line, pos);
+  if (first > 9) {
+    return number;
   }
-  return number;
+  const unsigned second = digit_at(line, pos + 1);
+  if (second > 9) {
+    return DecimalNumber{1, static_cast<int>(first), false};
+  }
+  const unsigned third = digit_at(line, pos + 2);
+  if (third > 9) {
+    return DecimalNumber{2, static_cast<int>(first * 10 + second), false};
+  }
+  return DecimalNumber{3, static_cast<int>(first * 100 + second * 10 + third),
+                       digit_at(line, pos + 3) <= 9};
 }
 
 // The value of "hh" at pos, 0 to 255; -1 when either byte is not a hex digit
@@ -72,10 +82,14 @@ inline Clocks length_to_clocks(int16_t number, bool divide, uint8_t whole_note_c
   Clocks clocks;
   clocks.value = number;
   if (divide && number > 0) {
-    if (whole_note_count % number != 0) {
-      ++clocks.warnings;
-    }
-    clocks.value = static_cast<int16_t>(whole_note_count / number);
+    // 16-bit values: a division of that width is the quickest.
+    const auto whole = static_cast<uint16_t>(whole_note_count);
+    const auto length = static_cast<uint16_t>(number);
+    clocks.warnings = whole % length != 0 ? 1 : 0;
+    clocks.value = static_cast<int16_t>(whole / length);
+  }
+  if (dots == 0) {
+    return clocks;
   }
   int16_t half = clocks.value;
   // Once the half is 0 further dots change nothing and warn of nothing.

@@ -22,7 +22,10 @@ namespace {
 inline void copy_run(ByteBuffer& block, const char* from, size_t count) {
   char* at = block.room(count + 16);
 #if defined(__SSE2__)
-  for (size_t done = 0; done < count; done += 16) {
+  // Most runs between constructs fit one copy.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+  for (size_t done = 16; done < count; done += 16) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at + done),
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
   }
@@ -107,9 +110,9 @@ class LineConverter {
     OutputLine output_line{block_, line_start_};
     const size_t before = block_.size();
     scanner_.diagnostics.line = line.text;
-    const ResultCode code =
-        expand_brace(reading, line, pos,
-                     BraceTarget{output_line, scanner_.carried.settings, scanner_.diagnostics});
+    const ResultCode code = expand_brace<SourceEnd::PADDED>(
+        reading, line, pos,
+        BraceTarget{output_line, scanner_.carried.settings, scanner_.diagnostics});
     if (is_failure(code)) {
       return fail_line(code, output_line);
     }

@@ -176,7 +176,7 @@ bool take_brace(LineText& line, size_t& pos, Visitor& visitor) {
   const std::string_view text = line.text;
   const size_t next = pos + 1;
   const char after = next < text.size() ? text[next] : '\n';
-  if (after == '+' || after == '-' || after == '=') {
+  if (has_class(after, ACCIDENTAL)) {
     const size_t brace_pos = pos;
     pos = read_key_signature(text, pos,
                              [&](size_t entry, int8_t value) { visitor.key_entry(entry, value); });
@@ -204,7 +204,10 @@ bool take_brace(LineText& line, size_t& pos, Visitor& visitor) {
 template <class Visitor>
 bool take_stop(LineText& line, ScanState& state, size_t& pos, Visitor& visitor) {
   const std::string_view text = line.text;
-  switch (text[pos]) {
+  // Every stop but these is a brace, the most usual in a dense song, which
+  // is sent past the switch.
+  const char stop = text[pos] == '{' ? '\0' : text[pos];
+  switch (stop) {
     case '\'': {
       const size_t start = pos;
       BendMode mode = BEND_SEMITONE;
@@ -238,8 +241,9 @@ bool take_stop(LineText& line, ScanState& state, size_t& pos, Visitor& visitor) 
       return step_to(text, visitor.length(line, event), event.end, pos);
     }
     default:
-      return take_brace(line, pos, visitor);
+      break;
   }
+  return take_brace(line, pos, visitor);
 }
 
 template <class Visitor>
