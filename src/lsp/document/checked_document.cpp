@@ -324,8 +324,9 @@ void CheckedDocument::take_findings(const Edited& edited, uint64_t end, Findings
   const size_t first_diagnostic = first_on_or_after(diagnostics, edited.first);
   const size_t end_diagnostic = first_on_or_after(diagnostics, old_end);
   replace_items(diagnostics, first_diagnostic, end_diagnostic, found.diagnostics);
-  for (size_t index = first_diagnostic + found.diagnostics.size(); index < diagnostics.size();
-       ++index) {
+  const bool lines_moved = edited.lines != 0 || edited.editor_lines != 0;
+  for (size_t index = first_diagnostic + found.diagnostics.size();
+       lines_moved && index < diagnostics.size(); ++index) {
     PlacedDiagnostic& placed = diagnostics[index];
     placed.line_number = moved(placed.line_number, edited.lines);
     placed.range.start.line = moved(placed.range.start.line, edited.editor_lines);
@@ -348,7 +349,8 @@ void CheckedDocument::take_findings(const Edited& edited, uint64_t end, Findings
   replace_items(expansions, first, last, found.expansions);
   const int64_t text_moved =
       static_cast<int64_t>(found.expansion_text.size()) - static_cast<int64_t>(old_text_size);
-  for (size_t index = first + found.expansions.size(); index < expansions.size(); ++index) {
+  for (size_t index = first + found.expansions.size();
+       (edited.lines != 0 || text_moved != 0) && index < expansions.size(); ++index) {
     expansions[index].line_number = moved(expansions[index].line_number, edited.lines);
     expansions[index].expansion = moved(expansions[index].expansion, text_moved);
   }
