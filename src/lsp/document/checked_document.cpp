@@ -242,45 +242,60 @@ struct CheckedDocument::Edited {
   int64_t editor_lines = 0;
 };
 
-bool CheckedDocument::edits_in_place(std::string_view replacement) const {
+bool CheckedDocument::edits_in_place(const EditedText& edit) const {
   const std::deque<PlacedDiagnostic>& diagnostics = found_.diagnostics;
   const bool whole_file_fault = !diagnostics.empty() && (diagnostics.front().line_number == 0 ||
                                                          diagnostics.back().line_number == 0);
   return index_.line_count() > 0 && index_.text_end() == index_.text_size() &&
-         replacement.find(kCtrlZ) == std::string_view::npos && !whole_file_fault;
+         edit.text.find(kCtrlZ) == std::string::npos && !whole_file_fault;
 }
 
-// The text's lines that the edit touches, edited, in place of the old in
-// the UTF-8 text, the Shift_JIS text and the index; none, and nothing
-// changed, where the lines would come to hold a Ctrl-Z.
-std::optional<CheckedDocument::Edited> CheckedDocument::replace_lines(
-    std::string& utf8_text, const Range& range, std::string_view replacement) {
-  const size_t start = index_.utf8_offset(utf8_text, range.start);
-  const size_t end = std::max(start, index_.utf8_offset(utf8_text, range.end));
+// The text's bytes [from, to) with the edit's in place of its own, and the
+// widths of their characters.
+std::pair<std::string, std::vector<EncodedCharacter>> CheckedDocument::edited_bytes(
+    const EditedText& edit, size_t from, size_t to) const {
+  std::string bytes(std::string_view(shift_jis_).substr(from, edit.start - from));
+  bytes += edit.text;
+  bytes += std::string_view(shift_jis_).substr(edit.end, to - edit.end);
+  std::vector<EncodedCharacter> characters;
+  characters.reserve(bytes.size());
+  index_.append_characters(shift_jis_, from, edit.start, characters);
+  characters.insert(characters.end(), edit.characters.begin(), edit.characters.end());
+  index_.append_characters(shift_jis_, edit.end, to, characters);
+  return {std::move(bytes), std::move(characters)};
+}
+
+// The lines that the edit touches, edited, in place of the old in the
+// Shift_JIS text and the index.
+CheckedDocument::Edited CheckedDocument::replace_lines(const EditedText& edit) {
   Edited edited;
-  edited.first = index_.line_of(range.start.line);
-  const uint64_t last = std::max(edited.first, index_.line_of(range.end.line));
+  edited.first = index_.line_of(edit.range.start.line);
+  const uint64_t last = std::max(edited.first, index_.line_of(edit.range.end.line));
   edited.old_end = last + 1;
-  const size_t from = index_.utf8_line_start(edited.first);
-  const std::string_view text = utf8_text;
-  std::string lines(text.substr(from, start - from));
-  lines.append(replacement);
-  lines.append(text.substr(end, index_.utf8_line_start(edited.old_end) - end));
-  const DocumentText piece(lines);
-  if (piece.shift_jis().find(kCtrlZ) != std::string::npos) {
-    return std::nullopt;
-  }
-  replace_with_room(utf8_text, start, end - start, replacement);
-  const LineIndex piece_index(piece.shift_jis(), piece.characters(), index_.encoding());
-  const size_t byte_from = index_.line_start(edited.first);
-  replace_with_room(shift_jis_, byte_from, index_.line_start(edited.old_end) - byte_from,
-                    piece.shift_jis());
+  const size_t from = index_.line_start(edited.first);
+  const size_t to = index_.line_start(edited.old_end);
+  auto [bytes, characters] = edited_bytes(edit, from, to);
+  const LineIndex piece_index(bytes, characters, index_.encoding());
+  std::vector<EncodedCharacter>().swap(characters);
+  replace_with_room(shift_jis_, from, to - from, bytes);
   const uint32_t old_next = index_.editor_line_of(edited.old_end);
   index_.replace_lines(edited.first, last, piece_index);
   const uint64_t new_end = edited.first + piece_index.line_count();
   edited.lines = static_cast<int64_t>(new_end) - static_cast<int64_t>(edited.old_end);
   edited.editor_lines = static_cast<int64_t>(index_.editor_line_of(new_end)) - old_next;
   return edited;
+}
+
+// The whole text edited and checked again, what was found let go of first.
+void CheckedDocument::check_whole(const std::string& name, const EditedText& edit) {
+  auto [bytes, characters] = edited_bytes(edit, 0, shift_jis_.size());
+  found_ = Findings{};
+  settings_.clear();
+  std::string().swap(shift_jis_);
+  index_ = LineIndex(bytes, characters, index_.encoding());
+  std::vector<EncodedCharacter>().swap(characters);
+  shift_jis_ = std::move(bytes);
+  convert(name);
 }
 
 // Converts the edited lines and those after them, stopping at the first of
@@ -357,19 +372,21 @@ void CheckedDocument::take_findings(const Edited& edited, uint64_t end, Findings
   found_.states.replace_lines(edited.first, old_end, found.states, edited.lines);
 }
 
-bool CheckedDocument::edit(const std::string& name, std::string& utf8_text, const Range& range,
+void CheckedDocument::edit(const std::string& name, const Range& range,
                            std::string_view replacement) {
-  if (!edits_in_place(replacement)) {
-    return false;
+  EditedText edit;
+  edit.range = range;
+  edit.start = index_.byte_offset(shift_jis_, range.start);
+  edit.end = std::max(edit.start, index_.byte_offset(shift_jis_, range.end));
+  edit.text = utf8_to_shift_jis(replacement, &edit.characters);
+  if (!edits_in_place(edit)) {
+    check_whole(name, edit);
+    return;
   }
-  const std::optional<Edited> edited = replace_lines(utf8_text, range, replacement);
-  if (!edited.has_value()) {
-    return false;
-  }
+  const Edited edited = replace_lines(edit);
   Findings found;
-  const uint64_t end = check_again(name, *edited, found);
-  take_findings(*edited, end, found);
-  return true;
+  const uint64_t end = check_again(name, edited, found);
+  take_findings(edited, end, found);
 }
 
 }  // namespace vodiv

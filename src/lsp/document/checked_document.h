@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/expansion_note.h"
@@ -68,13 +69,12 @@ class CheckedDocument {
   static CheckedDocument check_kept(const std::string& name, std::string_view utf8_text,
                                     PositionEncoding encoding);
 
-  // Applies one edit to the text, which the caller keeps, and to what was
-  // found in it, checking again from the first line the edit touches until
-  // the state carried into a line is as before, since the rest of the song
-  // is. False, and nothing changed, where only a whole check will do (a
-  // Ctrl-Z, a fault of the whole file, an empty text).
-  bool edit(const std::string& name, std::string& utf8_text, const Range& range,
-            std::string_view replacement);
+  // Applies one edit (in the editor's positions, its text in UTF-8) to the
+  // text and to what was found in it, checking again from the first line
+  // the edit touches until the state carried into a line is as before,
+  // since the rest of the song is. A song with a Ctrl-Z or a fault of the
+  // whole file is checked whole.
+  void edit(const std::string& name, const Range& range, std::string_view replacement);
 
   const std::deque<PlacedDiagnostic>& diagnostics() const { return found_.diagnostics; }
   // In file order.
@@ -111,6 +111,15 @@ class CheckedDocument {
   class Placer;   // fills it as the conversion goes
   struct Edited;  // the lines an edit replaced
 
+  // An edit, in the text's bytes.
+  struct EditedText {
+    Range range;
+    size_t start = 0;
+    size_t end = 0;
+    std::string text;  // in Shift_JIS
+    std::vector<EncodedCharacter> characters;
+  };
+
   // The text in Shift_JIS and its index; the characters' widths are let go
   // of once the index keeps what it needs of them.
   void take_text(std::string_view utf8_text, PositionEncoding encoding);
@@ -120,9 +129,11 @@ class CheckedDocument {
   std::pair<size_t, size_t> expansions_on(uint32_t editor_line) const;
   uint32_t keep_settings(const FileSettings& in_force);
 
-  bool edits_in_place(std::string_view replacement) const;
-  std::optional<Edited> replace_lines(std::string& utf8_text, const Range& range,
-                                      std::string_view replacement);
+  bool edits_in_place(const EditedText& edit) const;
+  std::pair<std::string, std::vector<EncodedCharacter>> edited_bytes(const EditedText& edit,
+                                                                     size_t from, size_t to) const;
+  Edited replace_lines(const EditedText& edit);
+  void check_whole(const std::string& name, const EditedText& edit);
   uint64_t check_again(const std::string& name, const Edited& edited, Findings& found);
   void take_findings(const Edited& edited, uint64_t end, Findings& found);
 

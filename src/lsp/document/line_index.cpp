@@ -7,7 +7,6 @@
 
 #include "host/text_file.h"
 #include "lsp/document/replace_items.h"
-#include "lsp/document/text_edit.h"
 
 namespace vodiv {
 
@@ -69,7 +68,6 @@ bool lone_return(std::string_view text, size_t after) {
 // The line being indexed, and where the pass stands.
 struct LineIndex::Pass {
   size_t byte = 0;
-  size_t utf8 = 0;
   Line line;
   bool open = false;  // a line of the tool's text has begun
   bool plain = true;
@@ -108,7 +106,6 @@ LineIndex::LineIndex(std::string_view shift_jis, const std::vector<EncodedCharac
     while (pass.open && index + 8 <= characters.size()) {
       const size_t plain = plain_run(bytes + pass.byte, characters.data() + index);
       pass.byte += plain;
-      pass.utf8 += plain;
       index += plain;
       end_.character += static_cast<uint32_t>(plain);
       if (plain < 8) {
@@ -122,7 +119,6 @@ LineIndex::LineIndex(std::string_view shift_jis, const std::vector<EncodedCharac
     if (lead >= 0x20 && lead < 0x80 && std::bit_cast<uint8_t>(characters[index]) == ascii &&
         pass.open) {
       ++pass.byte;
-      ++pass.utf8;
       ++end_.character;
       ++index;
       continue;
@@ -135,7 +131,6 @@ LineIndex::LineIndex(std::string_view shift_jis, const std::vector<EncodedCharac
     pass.line.plain_length = pass.plain ? static_cast<uint32_t>(length) : kNotPlain;
     lines_.push_back(pass.line);
   }
-  utf8_size_ = pass.utf8;
 }
 
 void LineIndex::index_character(std::string_view shift_jis, EncodedCharacter character,
@@ -143,22 +138,13 @@ void LineIndex::index_character(std::string_view shift_jis, EncodedCharacter cha
   const auto lead = static_cast<uint8_t>(shift_jis[pass.byte]);
   const uint8_t width = units(character, encoding_);
   const size_t start = pass.byte;
-  const size_t utf8_start = pass.utf8;
   pass.byte += character.shift_jis_size;
-  pass.utf8 += character.utf8_size;
   const bool breaks = lead == '\n' || (lead == '\r' && lone_return(shift_jis, pass.byte));
   const uint32_t editor_line = end_.line;
   end_ = breaks ? Position{end_.line + 1, 0}
                 : Position{end_.line, end_.character + (lead == '\r' ? 0U : width)};
-  if (start > text_end_ && !pass.open) {
-    return;  // after the Ctrl-Z, whose line is kept
-  }
-  if (!pass.open) {
-    pass.line = Line{static_cast<uint32_t>(start), editor_line, static_cast<uint32_t>(utf8_start),
-                     kNotPlain};
-    pass.open = true;
-    pass.plain = true;
-  }
+  // The widths of every character are kept, those after a Ctrl-Z too, so
+  // that an edit anywhere finds its bytes.
   const bool odd =
       (encoding_ == PositionEncoding::UTF8 ? character.utf8_size != kUsualSizes.utf8[lead]
                                            : character.utf8_size == 4) ||
@@ -166,6 +152,14 @@ void LineIndex::index_character(std::string_view shift_jis, EncodedCharacter cha
   if (odd) {
     odd_.push_back(OddCharacter{static_cast<uint32_t>(start),
                                 static_cast<uint8_t>(character.shift_jis_size), width});
+  }
+  if (start > text_end_ && !pass.open) {
+    return;  // after the Ctrl-Z, whose line is kept
+  }
+  if (!pass.open) {
+    pass.line = Line{static_cast<uint32_t>(start), editor_line, kNotPlain};
+    pass.open = true;
+    pass.plain = true;
   }
   if (lead == '\n' || start == text_end_) {
     size_t length = start - pass.line.byte;
@@ -315,19 +309,47 @@ std::optional<LineIndex::Character> LineIndex::character_at(std::string_view shi
   return std::nullopt;
 }
 
-size_t LineIndex::utf8_line_start(uint64_t line_number) const {
-  return line_number >= 1 && line_number <= lines_.size() ? lines_[line_number - 1].utf8
-                                                          : utf8_size_;
+size_t LineIndex::byte_offset(std::string_view shift_jis, Position position) const {
+  Cursor cursor;
+  if (!lines_.empty()) {
+    cursor = line_cursor(std::max<uint64_t>(line_of(position.line), 1));
+  }
+  const size_t size = shift_jis.size();
+  while (cursor.byte < size && cursor.at.line < position.line) {
+    step(shift_jis, cursor);
+  }
+  if (cursor.at.line < position.line) {
+    return size;
+  }
+  while (cursor.byte < size && shift_jis[cursor.byte] != '\n' && shift_jis[cursor.byte] != '\r' &&
+         cursor.at.character < position.character) {
+    step(shift_jis, cursor);
+  }
+  return std::min(cursor.byte, size);
 }
 
-size_t LineIndex::utf8_offset(std::string_view utf8_text, Position position) const {
-  const uint64_t line_number = line_of(position.line);
-  if (line_number == 0) {
-    return vodiv::utf8_offset(utf8_text, position, encoding_);
+void LineIndex::append_characters(std::string_view shift_jis, size_t from, size_t to,
+                                  std::vector<EncodedCharacter>& out) const {
+  Cursor cursor;
+  cursor.byte = from;
+  cursor.odd = static_cast<size_t>(
+      std::lower_bound(odd_.begin(), odd_.end(), from,
+                       [](const OddCharacter& odd, size_t byte) { return odd.byte < byte; }) -
+      odd_.begin());
+  while (cursor.byte < to) {
+    const auto lead = static_cast<uint8_t>(shift_jis[cursor.byte]);
+    const OddCharacter width = this->width(shift_jis, cursor);
+    // What UTF-8 size the editor's character had matters only where the
+    // index tells it apart: in UTF-8 units, or as a pair of UTF-16 ones.
+    const uint8_t utf8_size = encoding_ == PositionEncoding::UTF8 ? width.units
+                              : width.units == 2                  ? uint8_t{4}
+                                                                  : kUsualSizes.utf8[lead];
+    out.push_back(EncodedCharacter{utf8_size, width.size});
+    cursor.byte += width.size;
+    while (cursor.odd < odd_.size() && odd_[cursor.odd].byte < cursor.byte) {
+      ++cursor.odd;
+    }
   }
-  const Line& line = lines_[line_number - 1];
-  const Position within{position.line - line.editor_line, position.character};
-  return line.utf8 + vodiv::utf8_offset(utf8_text.substr(line.utf8), within, encoding_);
 }
 
 void LineIndex::replace_lines(uint64_t first, uint64_t last, const LineIndex& piece) {
@@ -335,8 +357,6 @@ void LineIndex::replace_lines(uint64_t first, uint64_t last, const LineIndex& pi
   const bool tail = last < lines_.size();
   const int64_t bytes = static_cast<int64_t>(piece.text_size_) -
                         static_cast<int64_t>((tail ? lines_[last].byte : text_size_) - start.byte);
-  const int64_t utf8 = static_cast<int64_t>(piece.utf8_size_) -
-                       static_cast<int64_t>((tail ? lines_[last].utf8 : utf8_size_) - start.utf8);
   const int64_t editor_lines =
       static_cast<int64_t>(piece.end_.line) -
       static_cast<int64_t>((tail ? lines_[last].editor_line : end_.line) - start.editor_line);
@@ -344,21 +364,18 @@ void LineIndex::replace_lines(uint64_t first, uint64_t last, const LineIndex& pi
 
   std::vector<Line> placed = piece.lines_;
   for (Line& line : placed) {
-    line = Line{line.byte + start.byte, line.editor_line + start.editor_line,
-                line.utf8 + start.utf8, line.plain_length};
+    line = Line{line.byte + start.byte, line.editor_line + start.editor_line, line.plain_length};
   }
   replace_items(lines_, first - 1, last, placed);
   for (size_t index = first - 1 + placed.size(); index < lines_.size(); ++index) {
     Line& line = lines_[index];
-    line = Line{moved(line.byte, bytes), moved(line.editor_line, editor_lines),
-                moved(line.utf8, utf8), line.plain_length};
+    line = Line{moved(line.byte, bytes), moved(line.editor_line, editor_lines), line.plain_length};
   }
   replace_odd(start.byte, static_cast<size_t>(static_cast<int64_t>(piece.text_size_) - bytes),
               piece);
 
   text_size_ = static_cast<size_t>(static_cast<int64_t>(text_size_) + bytes);
   text_end_ = text_size_;
-  utf8_size_ = static_cast<size_t>(static_cast<int64_t>(utf8_size_) + utf8);
   end_ = tail ? Position{moved(end_.line, editor_lines), end_.character}
               : Position{start.editor_line + piece.end_.line, piece.end_.character};
   walked_line_ = 0;

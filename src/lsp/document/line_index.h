@@ -70,13 +70,15 @@ class LineIndex {
                                                             : end_.line;
   }
 
-  // Where an editor's position stands in the UTF-8 text the index was made
-  // from, as text_edit's utf8_offset finds it, but from the start of the
-  // position's line: for a text the tool reads to its end (no Ctrl-Z).
-  size_t utf8_offset(std::string_view utf8_text, Position position) const;
-  // Where the tool's line (from 1) starts in the UTF-8 text; its end for a
-  // line past it.
-  size_t utf8_line_start(uint64_t line_number) const;
+  // The byte of the Shift_JIS text at an editor's position, found as
+  // text_edit's utf8_offset finds its place in the UTF-8 text: a line past
+  // the text's end gives its end, a character past a line's end the line's
+  // end, and one inside a character the byte after it.
+  size_t byte_offset(std::string_view shift_jis, Position position) const;
+  // The widths of the characters of bytes [from, to) of the text, as
+  // utf8_to_shift_jis gave them, as far as the index tells them apart.
+  void append_characters(std::string_view shift_jis, size_t from, size_t to,
+                         std::vector<EncodedCharacter>& out) const;
 
   // Takes the index of the text that replaced the tool's lines [first,
   // last] in place of theirs: that text is whole lines, from the first's
@@ -89,7 +91,6 @@ class LineIndex {
   struct Line {
     uint32_t byte = 0;         // its first byte in the Shift_JIS text
     uint32_t editor_line = 0;  // the editor's line it starts on
-    uint32_t utf8 = 0;         // its first byte in the editor's UTF-8 text
     // Its bytes before its feed when each is a character of one unit and
     // no carriage return stands alone; kNotPlain otherwise.
     uint32_t plain_length = kNotPlain;
@@ -124,7 +125,6 @@ class LineIndex {
   std::vector<OddCharacter> odd_;
   size_t text_end_ = 0;
   size_t text_size_ = 0;
-  size_t utf8_size_ = 0;
   Position end_;  // of the whole text, a Ctrl-Z's characters and those after it too
   // Where the last position on a line that is not plain was found:
   // positions are asked for in file order, and going on from the last

@@ -12,8 +12,7 @@ const Workspace::Document& Workspace::open(const std::string& uri, std::string u
   documents_.erase(uri);
   Document& document = documents_[uri];
   document.version = version;
-  document.text = std::move(utf8_text);
-  document.checked = CheckedDocument::check_kept(uri, document.text, encoding_);
+  document.checked = CheckedDocument::check(uri, std::move(utf8_text), encoding_);
   return document;
 }
 
@@ -34,18 +33,17 @@ const Workspace::Document* Workspace::change(DocumentChanges& changes, bool chec
       document.stale = true;
       std::string().swap(document.text);
       document.text = std::move(change.text);
-    } else if (document.stale ||
-               !document.checked.edit(changes.uri, document.text, change.range, change.text)) {
-      // What was found is let go of before the text is checked whole.
-      document.checked = CheckedDocument{};
-      document.stale = true;
+    } else if (document.stale) {
       apply_text_edit(document.text, change.range, change.text, encoding_);
+    } else {
+      document.checked.edit(changes.uri, change.range, change.text);
     }
     std::string().swap(change.text);
   }
   document.version = changes.version;
   if (check && document.stale) {
-    document.checked = CheckedDocument::check_kept(changes.uri, document.text, encoding_);
+    document.checked = CheckedDocument::check(changes.uri, std::move(document.text), encoding_);
+    std::string().swap(document.text);
     document.stale = false;
   }
   return &document;

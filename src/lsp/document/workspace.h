@@ -13,9 +13,11 @@ class Workspace {
  public:
   struct Document {
     long long version = 0;
-    std::string text;  // UTF-8, as the editor has it, for the edits to apply to
+    // A whole text sent in a change, in UTF-8, with the edits after it,
+    // until it is checked; the checked document keeps the text after that.
+    std::string text;
     CheckedDocument checked;
-    bool stale = false;  // the text has changed since it was checked
+    bool stale = false;  // `text` holds a text not yet checked
   };
 
   void set_encoding(PositionEncoding encoding) { encoding_ = encoding; }
@@ -25,9 +27,8 @@ class Workspace {
   const Document& open(const std::string& uri, std::string utf8_text, long long version);
   // Applies the changes in order, their texts taken: an edit of a text that
   // was checked is checked again where it changes what was found; a whole
-  // text, or an edit the check cannot follow, lets go of what was found,
-  // and the text is checked whole when asked to. None for a document that
-  // is not open, unless a change gives the whole text.
+  // text lets go of what was found, and is checked whole when asked to. None
+  // for a document that is not open, unless a change gives the whole text.
   const Document* change(DocumentChanges& changes, bool check);
   void close(const std::string& uri);
   const CheckedDocument* find(const std::string& uri) const;

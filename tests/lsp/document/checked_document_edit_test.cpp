@@ -116,15 +116,24 @@ struct EditRun {
   unsigned seed = 1;
 };
 
-// Each edit checked again in place must leave the document a whole check
-// of the edited text gives; returns how many were checked in place.
-size_t edit_and_compare(const EditRun& run) {
+// Applies the edit to the document and to the text, and compares the
+// document with a whole check of the edited text.
+void expect_edit_checks_as_whole(CheckedDocument& document, std::string& text, const Range& range,
+                                 std::string_view replacement, PositionEncoding encoding) {
+  document.edit("song.upi", range, replacement);
+  apply_text_edit(text, range, replacement, encoding);
+  const CheckedDocument whole = CheckedDocument::check_kept("song.upi", text, encoding);
+  EXPECT_EQ(document.shift_jis(), whole.shift_jis());
+  EXPECT_EQ(described(document), described(whole));
+}
+
+// Each edit must leave the document a whole check of the edited text gives.
+void edit_and_compare(const EditRun& run) {
   std::mt19937 random(run.seed);
   std::string text = run.text;
   CheckedDocument document = CheckedDocument::check_kept("song.upi", text, run.encoding);
-  size_t in_place = 0;
   std::string edits;
-  for (size_t count = 0; count < run.edits; ++count) {
+  for (size_t count = 0; count < run.edits && !testing::Test::HasFailure(); ++count) {
     const auto lines = static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n'));
     const Range range = random_range(random, lines);
     const std::string replacement =
@@ -132,25 +141,12 @@ size_t edit_and_compare(const EditRun& run) {
     std::ostringstream edit;
     edit << range.start << '-' << range.end << " \"" << replacement << "\"\n";
     edits += edit.str();
-    if (document.edit("song.upi", text, range, replacement)) {
-      ++in_place;
-    } else {
-      apply_text_edit(text, range, replacement, run.encoding);
-      document = CheckedDocument::check_kept("song.upi", text, run.encoding);
-    }
-    const CheckedDocument whole = CheckedDocument::check_kept("song.upi", text, run.encoding);
-    EXPECT_EQ(document.shift_jis(), whole.shift_jis()) << edits;
-    EXPECT_EQ(described(document), described(whole)) << "after the edits\n" << edits;
-    if (testing::Test::HasFailure()) {
-      break;
-    }
+    SCOPED_TRACE("after the edits\n" + edits);
+    expect_edit_checks_as_whole(document, text, range, replacement, run.encoding);
   }
-  return in_place;
 }
 
 TEST(EditDocument, ChecksAgainInPlaceAsAWholeCheckWould) {
-  size_t edits = 0;
-  size_t in_place = 0;
   for (unsigned seed = 1; seed <= 40 && !testing::Test::HasFailure(); ++seed) {
     std::mt19937 random(seed);
     EditRun run;
@@ -159,11 +155,8 @@ TEST(EditDocument, ChecksAgainInPlaceAsAWholeCheckWould) {
     run.seed = seed;
     run.encoding = seed % 2 == 0 ? PositionEncoding::UTF8 : PositionEncoding::UTF16;
     SCOPED_TRACE(run.text);
-    in_place += edit_and_compare(run);
-    edits += run.edits;
+    edit_and_compare(run);
   }
-  // Most texts hold no Ctrl-Z and no fault of the whole file.
-  EXPECT_GT(in_place, edits * 9 / 10);
 }
 
 // Past a few thousand lines the check stops at the first checkpoint whose
@@ -184,15 +177,10 @@ TEST(EditDocument, StopsWhereTheCarriedStateComesBackOnALongSong) {
       {{3000, 3}, "C48 "}, {{20, 0}, "'B \"\"\n"},
   };
   CheckedDocument document = CheckedDocument::check_kept("song.upi", text, PositionEncoding::UTF16);
-  const auto compare = [&](std::string_view what) {
-    const CheckedDocument whole =
-        CheckedDocument::check_kept("song.upi", text, PositionEncoding::UTF16);
-    EXPECT_EQ(described(document), described(whole)) << what;
-  };
   for (const Case& edit : cases) {
     SCOPED_TRACE(std::string(edit.inserted));
-    ASSERT_TRUE(document.edit("song.upi", text, Range{edit.at, edit.at}, edit.inserted));
-    compare("inserted");
+    expect_edit_checks_as_whole(document, text, Range{edit.at, edit.at}, edit.inserted,
+                                PositionEncoding::UTF16);
     const auto breaks =
         static_cast<uint32_t>(std::count(edit.inserted.begin(), edit.inserted.end(), '\n'));
     const size_t last_break = edit.inserted.rfind('\n');
@@ -201,26 +189,36 @@ TEST(EditDocument, StopsWhereTheCarriedStateComesBackOnALongSong) {
                                edit.at.character + static_cast<uint32_t>(edit.inserted.size())}
                     : Position{edit.at.line + breaks,
                                static_cast<uint32_t>(edit.inserted.size() - last_break - 1)};
-    ASSERT_TRUE(document.edit("song.upi", text, Range{edit.at, end}, ""));
-    compare("taken out again");
+    expect_edit_checks_as_whole(document, text, Range{edit.at, end}, "", PositionEncoding::UTF16);
   }
   EditRun run;
   run.text = text;
   run.edits = 8;
   run.pieces_per_edit = 2;
-  EXPECT_EQ(edit_and_compare(run), run.edits);
+  edit_and_compare(run);
 }
 
-TEST(EditDocument, LeavesTextsWithACtrlZToAWholeCheck) {
-  std::string text = "'A {ce}4\x1A{ce}4\n";
-  CheckedDocument document = CheckedDocument::check_kept("song.upi", text, PositionEncoding::UTF16);
-  EXPECT_FALSE(document.edit("song.upi", text, Range{{0, 3}, {0, 3}}, "c"));
-  EXPECT_EQ(text, "'A {ce}4\x1A{ce}4\n");  // nothing changed
-
-  text = "'A {ce}4\n";
-  document = CheckedDocument::check_kept("song.upi", text, PositionEncoding::UTF16);
-  EXPECT_FALSE(document.edit("song.upi", text, Range{{0, 3}, {0, 3}}, "\x1A"));
-  EXPECT_EQ(text, "'A {ce}4\n");
+// Past a Ctrl-Z the editor's text goes on, but not the tool's: edits before,
+// after and of the Ctrl-Z, and characters of more than one unit after it.
+TEST(EditDocument, EditsASongWithACtrlZAsAWholeCheckWould) {
+  for (const PositionEncoding encoding : {PositionEncoding::UTF16, PositionEncoding::UTF8}) {
+    // The emoji is two units of UTF-16 and four of UTF-8; the kanji after
+    // it are found past it.
+    std::string text = "'A {ce}4\n'B {ceg}4\x1A{ce}4 😀日本\n'C {ce}4\n";
+    CheckedDocument document = CheckedDocument::check_kept("song.upi", text, encoding);
+    const std::vector<std::pair<Range, std::string_view>> edits = {
+        {{{1, 18}, {1, 19}}, ""},           {{{1, 19}, {1, 19}}, "x"},
+        {{{2, 0}, {2, 2}}, "'D"},           {{{1, 8}, {1, 8}}, "\n"},
+        {{{0, 3}, {0, 3}}, "{c>c}2 "},      {{{2, 8}, {2, 9}}, ""},
+        {{{2, 8}, {2, 8}}, "\n'E {ce}8\n"}, {{{3, 0}, {4, 0}}, ""},
+        {{{0, 0}, {0, 0}}, "\x1A"},         {{{0, 0}, {0, 1}}, ""},
+        {{{1, 3}, {1, 3}}, "{+f}"},
+    };
+    for (const auto& [range, replacement] : edits) {
+      SCOPED_TRACE(std::string(replacement));
+      expect_edit_checks_as_whole(document, text, range, replacement, encoding);
+    }
+  }
 }
 
 }  // namespace
