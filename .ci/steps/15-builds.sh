@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every build type with both compilers, and a build with Debian's own flags
+# The build types with both compilers, and a build with Debian's own flags
 # (build type None, CXXFLAGS and LDFLAGS from dpkg-buildflags), each with the
 # whole suite. Warnings are errors here, so a warning that only one compiler,
 # one optimisation level or one of Debian's flags brings out fails the step; a
@@ -13,10 +13,14 @@ ensure_packages cmake make g++ clang libgtest-dev groff-base dpkg-dev
 debian_cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 debian_ldflags=$(dpkg-buildflags --get LDFLAGS)
 
+# g++ at every level, since its warnings move with the optimiser; clang's
+# move less, and its Release and Debian builds stand for the rest, which
+# keeps the step within reach of a machine with two cores.
 for cxx in g++ clang++; do
   for type in Release RelWithDebInfo Debug debian; do
     # The default preset has built and tested this one already.
     [ "$cxx $type" = "g++ RelWithDebInfo" ] && continue
+    [ "$cxx" = clang++ ] && { [ "$type" = RelWithDebInfo ] || [ "$type" = Debug ]; } && continue
     dir=build-matrix/$cxx-$type
     if [ "$type" = debian ]; then
       settings=(-DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=$debian_cxxflags"
