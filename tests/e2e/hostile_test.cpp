@@ -2,7 +2,7 @@
 // standard streams, pipes and devices in place of files, another process
 // changing a name meanwhile, signals, and broken compilers on PATH. Each
 // test waits for something it names (a run's end, a file, a flag), never for
-// a length of time; every wait still has a deadline, a minute, far beyond
+// a length of time; every wait still has a deadline, five minutes, far beyond
 // what a run takes on a slow and busy machine, and a run still going then is
 // killed and the test fails, saying what it waited for.
 //
@@ -54,8 +54,8 @@ using tool_text::k103;
 using tool_text::k104;
 
 // How long any wait may last: a run takes milliseconds, so only a hung one
-// comes near this.
-constexpr Clock::duration kDeadline = 60s;
+// comes near this, or one starved on a busy machine of two cores.
+constexpr Clock::duration kDeadline = 300s;
 
 const std::string kSource = "'A l3\n'A {ce}4\n";  // a warning on line 1
 const std::string kIntermediate = "'A l3\r\n'A c4_e1,1,7\r\n";
@@ -196,7 +196,7 @@ class Hostile : public ::testing::Test {
     Outcome outcome;
     outcome.code = running_.at(child)->wait_exit(kDeadline);
     if (!outcome.code) {
-      ADD_FAILURE() << "waited a minute for vodiv to end; killed it";
+      ADD_FAILURE() << "waited five minutes for vodiv to end; killed it";
     }
     running_.erase(child);
     outcome.out = read_file(root_ / ("out" + tags_[child]));
@@ -232,7 +232,7 @@ class Hostile : public ::testing::Test {
   std::string gave_up(const std::string& awaited) const {
     return "waited for " + awaited +
            (early_code_ ? "; vodiv ended first, code " + std::to_string(*early_code_)
-                        : "; vodiv was still running after a minute");
+                        : "; vodiv was still running after five minutes");
   }
 
   // The intermediate file a run of the song alone leaves, also kept as
@@ -596,6 +596,10 @@ TEST_F(Hostile, SignalIgnoredSinceStartLeavesTheConversionAlone) {
   ASSERT_TRUE(await_while_running(child, [&] { return writes_new_file(child); }))
       << gave_up("the first block of the new file");
   ASSERT_EQ(kill(child, SIGTERM), 0);
+  // The rest of the conversion is no longer watched: at the lowest priority
+  // a busy machine would starve it. Where the system lets the test raise it
+  // again (as root), it does.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(child), getpriority(PRIO_PROCESS, 0));
   const Outcome r = finish(child);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(zrk_log(), "SONG.MPI\n--\n");
