@@ -113,14 +113,6 @@ CheckedDocument CheckedDocument::check(const std::string& name, std::string utf8
   return document;
 }
 
-CheckedDocument CheckedDocument::check_kept(const std::string& name, std::string_view utf8_text,
-                                            PositionEncoding encoding) {
-  CheckedDocument document;
-  document.take_text(utf8_text, encoding);
-  document.convert(name);
-  return document;
-}
-
 Range CheckedDocument::byte_range(uint64_t line_number, size_t start, size_t end) const {
   Range range;
   range.start = index_.position(shift_jis_, line_number, start, ByteSide::START);

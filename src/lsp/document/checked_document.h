@@ -65,9 +65,6 @@ class CheckedDocument {
   // text is let go of as soon as it is turned into Shift_JIS.
   static CheckedDocument check(const std::string& name, std::string utf8_text,
                                PositionEncoding encoding);
-  // The same of a text that the caller keeps.
-  static CheckedDocument check_kept(const std::string& name, std::string_view utf8_text,
-                                    PositionEncoding encoding);
 
   // Applies one edit (in the editor's positions, its text in UTF-8) to the
   // text and to what was found in it, checking again from the first line

@@ -182,15 +182,25 @@ size_t LineIndex::line_end(std::string_view shift_jis, uint64_t line_number) con
   return feed < text_end_ ? feed + 1 : feed;
 }
 
+size_t LineIndex::first_odd_from(size_t byte) const {
+  return static_cast<size_t>(
+      std::lower_bound(odd_.begin(), odd_.end(), byte,
+                       [](const OddCharacter& odd, size_t at) { return odd.byte < at; }) -
+      odd_.begin());
+}
+
+void LineIndex::pass_odd(Cursor& cursor) const {
+  while (cursor.odd < odd_.size() && odd_[cursor.odd].byte < cursor.byte) {
+    ++cursor.odd;
+  }
+}
+
 LineIndex::Cursor LineIndex::line_cursor(uint64_t line_number) const {
   const Line& line = lines_[line_number - 1];
   Cursor cursor;
   cursor.byte = line.byte;
   cursor.at = Position{line.editor_line, 0};
-  cursor.odd = static_cast<size_t>(
-      std::lower_bound(odd_.begin(), odd_.end(), line.byte,
-                       [](const OddCharacter& odd, uint32_t byte) { return odd.byte < byte; }) -
-      odd_.begin());
+  cursor.odd = first_odd_from(line.byte);
   return cursor;
 }
 
@@ -220,9 +230,7 @@ void LineIndex::step(std::string_view shift_jis, Cursor& cursor) const {
     cursor.at.character += width.units;
     cursor.tool_column += width.size;
   }
-  while (cursor.odd < odd_.size() && odd_[cursor.odd].byte < cursor.byte) {
-    ++cursor.odd;
-  }
+  pass_odd(cursor);
 }
 
 Position LineIndex::position(std::string_view shift_jis, uint64_t line_number, size_t column,
@@ -332,10 +340,7 @@ void LineIndex::append_characters(std::string_view shift_jis, size_t from, size_
                                   std::vector<EncodedCharacter>& out) const {
   Cursor cursor;
   cursor.byte = from;
-  cursor.odd = static_cast<size_t>(
-      std::lower_bound(odd_.begin(), odd_.end(), from,
-                       [](const OddCharacter& odd, size_t byte) { return odd.byte < byte; }) -
-      odd_.begin());
+  cursor.odd = first_odd_from(from);
   while (cursor.byte < to) {
     const auto lead = static_cast<uint8_t>(shift_jis[cursor.byte]);
     const OddCharacter width = this->width(shift_jis, cursor);
@@ -346,9 +351,7 @@ void LineIndex::append_characters(std::string_view shift_jis, size_t from, size_
                                                                   : kUsualSizes.utf8[lead];
     out.push_back(EncodedCharacter{utf8_size, width.size});
     cursor.byte += width.size;
-    while (cursor.odd < odd_.size() && odd_[cursor.odd].byte < cursor.byte) {
-      ++cursor.odd;
-    }
+    pass_odd(cursor);
   }
 }
 
@@ -384,14 +387,8 @@ void LineIndex::replace_lines(uint64_t first, uint64_t last, const LineIndex& pi
 // The odd characters of the piece in place of those of the old bytes
 // [from, from + old_size), and those after moved by the change of size.
 void LineIndex::replace_odd(size_t from, size_t old_size, const LineIndex& piece) {
-  const auto odd_at = [this](size_t byte) {
-    return static_cast<size_t>(
-        std::lower_bound(odd_.begin(), odd_.end(), byte,
-                         [](const OddCharacter& odd, size_t at) { return odd.byte < at; }) -
-        odd_.begin());
-  };
-  const size_t first = odd_at(from);
-  const size_t last = odd_at(from + old_size);
+  const size_t first = first_odd_from(from);
+  const size_t last = first_odd_from(from + old_size);
   std::vector<OddCharacter> placed = piece.odd_;
   for (OddCharacter& character : placed) {
     character.byte += static_cast<uint32_t>(from);

@@ -113,6 +113,10 @@ class LineIndex {
 
   struct Pass;
   void index_character(std::string_view shift_jis, EncodedCharacter character, Pass& pass);
+  // The first odd character at or after the byte; the cursor past those
+  // before its byte.
+  size_t first_odd_from(size_t byte) const;
+  void pass_odd(Cursor& cursor) const;
   Cursor line_cursor(uint64_t line_number) const;
   void step(std::string_view shift_jis, Cursor& cursor) const;
   OddCharacter width(std::string_view shift_jis, const Cursor& cursor) const;

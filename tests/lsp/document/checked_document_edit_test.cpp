@@ -122,7 +122,7 @@ void expect_edit_checks_as_whole(CheckedDocument& document, std::string& text, c
                                  std::string_view replacement, PositionEncoding encoding) {
   document.edit("song.upi", range, replacement);
   apply_text_edit(text, range, replacement, encoding);
-  const CheckedDocument whole = CheckedDocument::check_kept("song.upi", text, encoding);
+  const CheckedDocument whole = CheckedDocument::check("song.upi", text, encoding);
   EXPECT_EQ(document.shift_jis(), whole.shift_jis());
   EXPECT_EQ(described(document), described(whole));
 }
@@ -131,7 +131,7 @@ void expect_edit_checks_as_whole(CheckedDocument& document, std::string& text, c
 void edit_and_compare(const EditRun& run) {
   std::mt19937 random(run.seed);
   std::string text = run.text;
-  CheckedDocument document = CheckedDocument::check_kept("song.upi", text, run.encoding);
+  CheckedDocument document = CheckedDocument::check("song.upi", text, run.encoding);
   std::string edits;
   for (size_t count = 0; count < run.edits && !testing::Test::HasFailure(); ++count) {
     const auto lines = static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n'));
@@ -176,7 +176,7 @@ TEST(EditDocument, StopsWhereTheCarriedStateComesBackOnALongSong) {
       {{4200, 0}, "'\"a"}, {{4599, 20}, "\n'\"\n"}, {{2040, 3}, "l4 "}, {{3000, 0}, "\n"},
       {{3000, 3}, "C48 "}, {{20, 0}, "'B \"\"\n"},
   };
-  CheckedDocument document = CheckedDocument::check_kept("song.upi", text, PositionEncoding::UTF16);
+  CheckedDocument document = CheckedDocument::check("song.upi", text, PositionEncoding::UTF16);
   for (const Case& edit : cases) {
     SCOPED_TRACE(std::string(edit.inserted));
     expect_edit_checks_as_whole(document, text, Range{edit.at, edit.at}, edit.inserted,
@@ -205,7 +205,7 @@ TEST(EditDocument, EditsASongWithACtrlZAsAWholeCheckWould) {
     // The emoji is two units of UTF-16 and four of UTF-8; the kanji after
     // it are found past it.
     std::string text = "'A {ce}4\n'B {ceg}4\x1A{ce}4 😀日本\n'C {ce}4\n";
-    CheckedDocument document = CheckedDocument::check_kept("song.upi", text, encoding);
+    CheckedDocument document = CheckedDocument::check("song.upi", text, encoding);
     const std::vector<std::pair<Range, std::string_view>> edits = {
         {{{1, 18}, {1, 19}}, ""},           {{{1, 19}, {1, 19}}, "x"},
         {{{2, 0}, {2, 2}}, "'D"},           {{{1, 8}, {1, 8}}, "\n"},
